@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Every test of the project: bootstrap, the native, sanitizer, fuzzing and Win32 builds, all
+# unit tests natively, the fuzzers briefly, and the Win32 and end-to-end tests under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+bash scripts/bootstrap.sh
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "native build and tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+step "native build with AddressSanitizer and UBSan"
+cmake --preset native-asan >/dev/null
+cmake --build --preset native-asan -j "$jobs"
+ctest --preset native-asan -j "$jobs"
+
+step "fuzzers (short runs)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+bash fuzz/run.sh build/fuzz "${KV_FUZZ_SECONDS:-20}"
+
+step "Win32 build and tests under Wine"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+scripts/with-display.sh ctest --preset win32 -j "$jobs"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a Win32 program under Wine in the project's own test prefix (never ~/.wine).
+# The prefix is made once, 32-bit, with HOME inside the build tree so that the desktop and
+# start-menu folders that tests fill never reach a real home folder.
+set -u
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=${KV_WINEPREFIX:-$root/build/wine/prefix}
+export HOME=$(dirname "$WINEPREFIX")/home
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+mkdir -p "$HOME"
+
+if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
+      rm -rf "$WINEPREFIX"
+      wineboot -i >/dev/null 2>&1
+      wineserver -w
+      touch "$WINEPREFIX/.kv-ready"
+    fi
+  ) 9>"$(dirname "$WINEPREFIX")/.prefix.lock"
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" wine "$@"
+fi
+exec wine "$@"

@@ -1,0 +1,15 @@
+#pragma once
+// Well-known folders and the %Name% placeholders that stand for them. A folder value is either
+// empty or ends in a backslash.
+#include <windows.h>
+
+#include <string>
+
+std::string ResolveFolder(int kind);
+std::string ExpandFolderPlaceholders(const std::string& path, bool relativeToProgramFiles);
+std::string WithBackslash(const std::string& path);
+bool EnsureFolder(const std::string& path);
+std::string ReadRegistryText(HKEY root, const std::string& key, const std::string& name);
+int WriteRegistryText(HKEY root, const std::string& key, const std::string& name,
+                      const std::string& text);  // 0 key failed, 1 value failed, 2 written
+bool IsNtFamily();

@@ -1,0 +1,9 @@
+// Entry point of the installer stub.
+#include <windows.h>
+
+#include "setup/run_sequence.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  RunSetup(instance);
+  ExitProcess(0);  // every path ends with exit code 0
+}

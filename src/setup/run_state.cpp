@@ -1,0 +1,3 @@
+#include "setup/run_state.h"
+
+RunState g_run;

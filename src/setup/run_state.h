@@ -1,0 +1,51 @@
+#pragma once
+// The one record of a run: created zeroed at start, alive until exit.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/descriptor.h"
+
+struct RunState {
+  HINSTANCE module = nullptr;
+
+  // Command line
+  bool quiet = false;
+  std::string programDirSwitch;   // /P
+  std::string startMenuSwitch;    // /S
+  int8_t taskSelector = 1;        // /R
+
+  std::string tempFolder;         // system temp + braced GUID + backslash
+  std::string installerPath;      // full path of the running executable
+  std::string installerFolder;    // ends in a backslash
+  std::string descriptorPath;     // tempFolder + "setup.ini"
+
+  SetupDescriptor setup;
+
+  std::string languageFile;       // name without folder of the loaded language file
+  int languageNumber = 0;         // user's language number; 0 when no detection took place
+  bool productRunning = false;
+
+  uintptr_t beforeSetupProgram = 0;  // program handles (install/programs.h)
+  uintptr_t whileSetupProgram = 0;
+  uintptr_t afterSetupProgram = 0;
+
+  uint8_t page = 1;
+  int quitRequest = 0;
+  bool cancelled = false;
+  bool startRequest = false;
+  bool restartRequest = false;
+
+  std::string installDir;         // empty until the installation starts; then ends in a backslash
+
+  HANDLE loginToken = nullptr;    // administrator logged on through the login window
+  bool adminLogin = false;
+
+  std::string startMenuPath;      // product's start-menu folder once its shortcuts were made
+  std::string desktopLinkPath;    // desktop shortcut made by this run, for the uninstaller
+  std::vector<std::string> taskRecords;  // what the user tasks created, for the uninstall record
+};
+
+extern RunState g_run;
