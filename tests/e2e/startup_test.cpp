@@ -1,0 +1,34 @@
+// The stub's start-up and end phase, run as a real program under Wine.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.h"
+#include "test_paths.h"
+
+namespace {
+std::string Stub() { return "\"" + BuildDir() + "kestravon.exe\""; }
+
+int CountEntries(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return -1;
+  int n = 0;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") ++n;
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return n;
+}
+}  // namespace
+
+TEST(Startup, QuietRunWithoutPackageExitsZeroAndRemovesItsTempFolder) {
+  std::string temp = MakeTestFolder("startup-temp");
+  for (const char* arguments : {" /Q", "", " /R:999999999999 /P \"\" /S", " \"/Q", " /x /q /r=3"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(RunAndWait(Stub() + arguments, {{"TMP", temp}, {"TEMP", temp}}), 0);
+    EXPECT_EQ(CountEntries(temp), 0);
+  }
+}
