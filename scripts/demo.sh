@@ -1,11 +1,69 @@
 #!/usr/bin/env bash
-# The main job: build the installer stub and kvpack, build DemoSetup.exe from examples/demo,
-# install it quietly under Wine and show what was installed where.
+# The main job: build the installer stub, the demo program and kvpack, build DemoSetup.exe from
+# examples/demo, install it quietly under Wine and show what was installed where.
+# KV_WIN32_BUILD and KV_NATIVE_BUILD choose other build folders than the presets' ones.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash scripts/bootstrap.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" --target kestravon
-scripts/with-display.sh scripts/wine-run.sh build/win32/kestravon.exe /Q
-echo "kestravon.exe ran quietly; exit code $?"
+jobs=$(nproc)
+
+win32=${KV_WIN32_BUILD:-build/win32}
+native=${KV_NATIVE_BUILD:-build/native}
+if [ -z "${KV_WIN32_BUILD:-}" ]; then
+  cmake --preset win32 >/dev/null
+else
+  cmake -S . -B "$win32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+fi
+cmake --build "$win32" -j "$jobs" --target kestravon DemoApp
+if [ -z "${KV_NATIVE_BUILD:-}" ]; then
+  cmake --preset native >/dev/null
+else
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$native" -j "$jobs" --target kvpack
+
+# The product folder: the demo's files and the program just built.
+demo=build/demo
+rm -rf "$demo"
+mkdir -p "$demo/product"
+cp -r examples/demo/product/. "$demo/product/"
+cp "$win32/examples/DemoApp.exe" "$demo/product/"
+
+kvpack="$native/tools/kvpack/kvpack"
+"$kvpack" build examples/demo/setup --stub "$win32/kestravon.exe" -o "$demo/DemoSetup.exe" \
+  --product "$demo/product" --level max
+echo
+echo "== DemoSetup.exe: the setup package"
+"$kvpack" list "$demo/DemoSetup.exe"
+"$kvpack" verify "$demo/DemoSetup.exe"
+
+echo
+echo "== installing quietly under Wine"
+set +e
+scripts/with-display.sh scripts/wine-run.sh "$demo/DemoSetup.exe" /Q
+code=$?
+set -e
+echo "DemoSetup.exe /Q ended with exit code $code"
+
+# What the installation left, as Wine's drive C shows it.
+prefix=${KV_WINEPREFIX:-$root/build/wine/prefix}
+drive_c="$prefix/drive_c"
+echo
+echo "== installed files"
+found=0
+for dir in "$drive_c/Program Files/Kestravon Demo" "$drive_c/Program Files (x86)/Kestravon Demo"; do
+  if [ -d "$dir" ]; then
+    found=1
+    echo "program directory: C:${dir#"$drive_c"}"
+    (cd "$dir" && find . -mindepth 1 | sort | sed 's|^\./|  |')
+  fi
+done
+[ "$found" = 1 ] || echo "program directory C:\\Program Files\\Kestravon Demo: not created"
+echo
+echo "== shortcuts"
+find "$drive_c" "$(dirname "$prefix")/home" -iname 'Kestravon Demo*.lnk' 2>/dev/null | sed "s|^$drive_c|C:|" || true
+echo
+echo "== registry (keys naming the demo's GUID)"
+guid=$(sed -n 's/^GUID=\([^\r]*\).*/\1/p' examples/demo/setup/setup.ini)
+grep -h -F -A4 "$guid" "$prefix/user.reg" "$prefix/system.reg" 2>/dev/null | head -40 || true

@@ -3,6 +3,9 @@
 // Read in three passes: at start-up, when the installation is prepared, and when it starts.
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "core/placeholders.h"
 
 class IniDocument;
 
@@ -56,3 +59,29 @@ struct InstallSettings {
   std::string startMenu;
   std::string desktopIcon;
 };
+
+// Registry key (under HKEY_CURRENT_USER) of the install settings of a product. An empty GUID
+// names the bare "SOFTWARE\Kestravon\" key.
+std::string InstallSettingsKey(std::string_view guid);
+
+// The three reads over an open document. Missing groups and keys leave the defaults; a present
+// number key with an empty or non-numeric value reads as 0.
+void ReadFirstPass(IniDocument& ini, SetupDescriptor& setup);
+// Reads the second-pass keys and derives the proposed values from the saved settings and the
+// /P and /S switches (empty when not given). `folders` resolves placeholders in DefaultDir.
+void ReadSecondPass(IniDocument& ini, SetupDescriptor& setup, const InstallSettings& saved,
+                    std::string_view programDirSwitch, std::string_view startMenuSwitch,
+                    FolderLookup folders);
+void ReadInstallTimeValues(IniDocument& ini, SetupDescriptor& setup);
+
+// Derived values, exposed for the wizard and for tests.
+// Last component of the default program directory, after a "%...%" prefix when there is one.
+std::string ProductSubfolder(std::string_view defaultDir);
+// /P, else the saved InstallDir, else DefaultDir; expanded with bare names under Program Files.
+std::string ProgramDirectory(std::string_view programDirSwitch, std::string_view savedInstallDir,
+                             std::string_view defaultDir, FolderLookup folders);
+// /S, else the saved StartMenu, else [StartMenue] DefaultDir; no expansion.
+std::string StartMenuFolder(std::string_view startMenuSwitch, std::string_view savedStartMenu,
+                            std::string_view defaultStartMenu);
+// The saved DesktopIcon as a number when it is not empty, else [Task] Desktop.
+int32_t DesktopIconChoice(std::string_view savedDesktopIcon, int32_t desktopDefault);

@@ -25,20 +25,21 @@ class IniDocument {
   // The whole file as it is saved: UTF-8 mark and CR LF, then every line with CR LF.
   std::string Serialize() const;
 
-  // (implementation detail, free to change)
  private:
   enum class Kind : uint8_t { Group, Comment, Key };
   struct Node {
     Kind kind;
     std::string name;   // group name, comment text or key
-    std::string value;  // key value
+    std::string value;  // key value (leading blanks and tabs already dropped)
   };
-  int FindKey(std::string_view key) const;  // node index or -1
-  size_t SectionEnd() const;                // index after the last node of the selected section
+  // Text as the file holds it: UTF-8 encoded in UTF-8 mode, unchanged otherwise.
+  std::string ToFileText(std::string_view text) const;
+  int FindKey(std::string_view fileKey) const;  // node index or -1
+  size_t SectionEnd() const;                    // index after the last node of the selected section
 
   std::vector<Node> nodes_;
-  int current_ = -1;           // selected group header node; -1 for the leading section
-  std::string pending_;        // group selected but not present yet
+  int current_ = -1;     // selected group header node; -1 for the leading section
+  std::string pending_;  // group selected but not present yet (file text)
   bool hasPending_ = false;
   bool utf8_ = false;
   bool modified_ = false;

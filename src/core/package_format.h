@@ -7,8 +7,16 @@
 //
 // Directory: int32 count, then per entry: name (NUL-terminated, ANSI, backslashes), then eight
 // uint32: kind, size, storedSize, offset, creation low/high, last-write low/high.
+//
+// One definition for the stub (reading) and kvpack and the tests (writing). The reader trusts
+// nothing: every length is compared with what is left of its buffer before it is used.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/jc.h"
 
 struct PackageEntry {
   std::string name;
@@ -22,3 +30,112 @@ struct PackageEntry {
 
 constexpr uint32_t kPackageTrailerSize = 16;
 constexpr uint32_t kPackageEntryFixedSize = 32;
+constexpr uint32_t kPackageSignature = 0x6B636150;  // "Pack" read as little-endian
+constexpr uint32_t kEntryFolder = 0;
+constexpr uint32_t kEntryFile = 1;
+// The reader takes lengths as signed 32-bit numbers: a package file and every file in it stay
+// below 2 GiB.
+constexpr uint64_t kPackageSizeLimit = 0x80000000u;
+// A directory bigger than this is taken for a damaged one (about a million entries), so that a
+// forged size cannot make the stub allocate without bound.
+constexpr uint32_t kDirectorySizeLimit = 64u << 20;
+constexpr uint32_t kJcHeaderSize = 10;
+
+struct PackageTrailer {
+  uint32_t directorySize = 0;
+  uint32_t directoryStoredSize = 0;
+  uint32_t dataStart = 0;
+};
+
+// What the reader found: the trailer, where the directory starts, and the entries.
+struct PackageDirectory {
+  PackageTrailer trailer;
+  uint32_t directoryStart = 0;  // position of the stored directory in the file
+  uint32_t totalSize = 0;       // sum of the entries' sizes, modulo 2^32
+  std::vector<PackageEntry> entries;
+};
+
+uint32_t ReadLe32(const uint8_t* p);
+void AppendLe32(std::vector<uint8_t>& out, uint32_t value);
+
+// Reads the last 16 bytes of a file of `fileSize` bytes and checks them against that size: the
+// signature, the stored directory within the file, the data start not after the directory.
+bool ParsePackageTrailer(std::span<const uint8_t> last16, uint64_t fileSize, PackageTrailer& out,
+                         uint32_t* directoryStart);
+
+// Turns the stored directory (raw, or one JC block) into its unpacked bytes.
+bool DecodePackageDirectory(std::span<const uint8_t> stored, uint32_t directorySize,
+                            std::vector<uint8_t>& directory);
+
+// Parses unpacked directory bytes into entries. False (and an empty list) on a record running
+// past the end, a name without its NUL or a count that cannot fit.
+bool ParsePackageEntries(std::span<const uint8_t> directory, std::vector<PackageEntry>& entries,
+                         uint32_t* totalSize);
+
+// The entries' stored data must fit between the data start and the directory.
+bool CheckEntriesFit(const std::vector<PackageEntry>& entries, uint32_t dataStart,
+                     uint32_t directoryStart);
+
+// The whole reader over a file held in memory (kvpack, tests, fuzzing).
+bool ReadPackageDirectory(std::span<const uint8_t> file, PackageDirectory& out);
+
+// Position of each entry's stored data: data start plus the stored sizes of earlier entries
+// (the directory's own offset field is not relied on).
+std::vector<uint32_t> EntryDataPositions(const std::vector<PackageEntry>& entries,
+                                         uint32_t dataStart);
+
+// Unpacks one file entry's stored bytes into `out` (exactly `entry.size` bytes). A raw entry is
+// copied; a JC block must decode to exactly the entry's size with a matching checksum.
+bool DecodeEntryData(const PackageEntry& entry, std::span<const uint8_t> stored,
+                     std::span<uint8_t> out);
+
+// A name that stays below the extraction folder: not empty, not absolute, no drive or stream
+// colon, no control characters, no component made only of dots and blanks other than "." (Windows
+// would read "..", ". ." or "..." as a step upwards or drop the dots).
+bool IsSafeEntryName(std::string_view name);
+
+// Extension of an entry name: the text after the last "." when no "/" or "\" follows it.
+std::string_view EntryExtension(std::string_view name);
+
+// True when the no-copy list (extensions separated by "|") keeps a file with this name. The
+// number of fields examined is the number of "|", or 1 for a non-empty list without one.
+bool NoCopyListKeeps(std::string_view noCopyList, std::string_view name);
+
+// Name conversion for kvpack: UTF-8 (Linux file names) to Windows-1252 and back. False when a
+// character has no Windows-1252 form or the UTF-8 is malformed.
+bool Utf8ToWindows1252(std::string_view utf8, std::string& out);
+std::string Windows1252ToUtf8(std::string_view text);
+
+// Writes a package: entries' data as they are added, then the directory and trailer. The data
+// area is appended to a caller's buffer so that a large package can be flushed to disk between
+// entries.
+class PackageWriter {
+ public:
+  // `dataStart` is the length of what precedes the package (0 for a standalone package).
+  // `compress` false stores every file and the directory raw.
+  PackageWriter(uint32_t dataStart, PackLevel level, bool compress = true);
+
+  bool AddFolder(std::string_view name, uint64_t creationTime, uint64_t lastWriteTime);
+  // Appends the file's stored bytes (a JC block when smaller, else the data) to `out`.
+  bool AddFile(std::string_view name, std::span<const uint8_t> data, uint64_t creationTime,
+               uint64_t lastWriteTime, std::vector<uint8_t>& out);
+  // Appends the directory and the trailer.
+  bool Finish(std::vector<uint8_t>& out);
+
+  const std::vector<PackageEntry>& Entries() const { return entries_; }
+  uint64_t Position() const { return position_; }  // absolute end of what was written
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool Fail(std::string message);
+  uint32_t dataStart_;
+  PackLevel level_;
+  bool compress_;
+  uint64_t position_;
+  std::vector<PackageEntry> entries_;
+  std::string error_;
+};
+
+// Serialises directory records exactly as the reader expects them (tests build damaged
+// directories from this).
+std::vector<uint8_t> SerializePackageDirectory(const std::vector<PackageEntry>& entries);

@@ -20,12 +20,37 @@ struct PackageState {
 
 extern PackageState g_package;
 
+// Reads the directory of the package at `path`. False, with an empty entry list, when the file is
+// missing, a folder, empty, 2 GiB or longer, has no "Pack" signature or a damaged directory.
 bool OpenPackage(const std::string& path, ProgressCallback progress);
 void ClosePackage();
+
+// Extracts every entry of the open package below `targetFolder`. False when at least one file
+// entry was not written: kept by the no-copy list, refused (unsafe name, 2 GiB or more, damaged
+// data, unreadable package) or not creatable even after the administrator retry. True when the
+// package file cannot be opened at all (nothing to extract).
 bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyList);
+
+// Handles the current file entry while ExtractPackage runs: reads its stored data and, when
+// `write` is true, writes the file below `targetFolder` (which ends in a backslash). The data is
+// decoded before the target is touched, so a damaged entry never replaces an existing file.
+bool ExtractEntry(const std::string& targetFolder, bool write);
+
+// Creates every missing folder along `path` whose name is followed by a backslash or slash.
 void CreateFolderPath(const std::string& path);
+
+// The product package: the split .pkj beside the installer (every ".exe" of the installer path
+// replaced by ".pkj", case-sensitive) or setup.pck in the temporary folder.
+std::string ProductPackagePath(const std::string& installerPath, const std::string& tempFolder,
+                               bool split);
 
 // Locates the product package (setup.pck in the temporary folder, or the split .pkj beside the
 // installer) and extracts it into the program directory.
 void InstallProductPackage(bool showProgress);
+
+// Progress of the product installation: a running total of the unpacked bytes of the files
+// written, reported to a hook that the wizard sets (none by default).
+using InstallProgressHook = void (*)(uint32_t position, uint32_t maximum);
+void SetInstallProgressHook(InstallProgressHook hook);
 void AdvanceInstallProgress();
+uint32_t InstallProgressPosition();

@@ -1,11 +1,20 @@
 #include "setup/run_sequence.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
+#include "core/command_line.h"
+#include "core/interface_texts.h"
 #include "core/text.h"
+#include "package/package.h"
 #include "setup/admin.h"
+#include "setup/descriptor_file.h"
+#include "setup/extra_programs.h"
+#include "setup/ini_file.h"
 #include "setup/run_state.h"
 #include "setup/temp_folder.h"
+#include "wizard/language.h"
+#include "wizard/message_box.h"
 
 namespace {
 void ReadInstallerPath() {
@@ -15,9 +24,44 @@ void ReadInstallerPath() {
   g_run.installerFolder = FolderPart(g_run.installerPath);
 }
 
+void ShowCopyError() {
+  ShowMessage(Text("Requester", "RQ6_Titel"), Text("Requester", "RQ6_Msg"), kMessageStop);
+}
+
+// Start-up through the checks; false when the run ends before installing.
+bool StartUp() {
+  CommandLine commandLine = ParseCommandLine(ArgumentsAfterProgramName(GetCommandLineA()));
+  g_run.quiet = commandLine.quiet;
+  g_run.programDirSwitch = commandLine.programDir;
+  g_run.startMenuSwitch = commandLine.startMenu;
+  g_run.taskSelector = commandLine.taskSelector;
+
+  g_run.tempFolder = MakeTempFolderPath();
+  ReadInstallerPath();
+  g_run.descriptorPath = g_run.tempFolder + "setup.ini";
+  SetEnvironmentVariableA("SetupExeDir", g_run.installerFolder.c_str());
+
+  // Messages before the language file is loaded use the built-in wording.
+  ResetInterfaceTexts(g_run.setup.titel, g_run.setup.version);
+  if (!WithAdministratorRetry([] { return CreateTempFolder(g_run.tempFolder); })) ShowCopyError();
+
+  OpenPackage(g_run.installerPath, nullptr);
+  bool extracted = ExtractPackage(g_run.tempFolder, "");
+  ClosePackage();
+  if (!extracted) ShowCopyError();
+
+  ReadDescriptorFirstPass();
+  LoadLanguage();
+
+  return true;
+}
+
 void EndPhase() {
   EndAdministratorLogin();
+  RunAfterSetup();
   DeleteTempFolder();
+  if (g_run.restartRequest) PromptForRestart();
+  else if (g_run.startRequest) StartInstalledProgram();
 }
 }  // namespace
 
@@ -26,13 +70,11 @@ void RunSetup(HINSTANCE instance) {
   g_run.module = instance;
   // Libraries loaded later come from the system folder, never from the installer's own folder.
   SetDllDirectoryA("");
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
 
-  g_run.tempFolder = MakeTempFolderPath();
-  ReadInstallerPath();
-  g_run.descriptorPath = g_run.tempFolder + "setup.ini";
-  SetEnvironmentVariableA("SetupExeDir", g_run.installerFolder.c_str());
-
-  WithAdministratorRetry([] { return CreateTempFolder(g_run.tempFolder); });
-
-  EndPhase();
+  if (StartUp()) {
+    EndPhase();
+  }
+  CloseIniFile();
 }

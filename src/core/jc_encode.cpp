@@ -1,0 +1,854 @@
+// The JC block encoder. A parser turns the data into a list of tokens (single bytes, matches,
+// repeat matches); the emitter then chooses, over the whole list, where the literal width and
+// the offset width change and where single bytes go out as raw 256-byte runs, and writes bits.
+//
+// Fast: hash chains with one step of lazy matching.
+// Normal and Max: a binary-tree match finder feeding a forward shortest-path parse over the real
+// bit costs of the format, in windows of 32 KiB positions.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/jc.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 10;
+constexpr uint32_t kMaxMatch = 65535;
+constexpr uint32_t kNil = 0xFFFFFFFFu;
+constexpr uint32_t kInfinite = 0x3FFFFFFFu;
+constexpr uint32_t kLiteralBits = 9;  // a literal at width 8, as the parsers price it
+constexpr uint32_t kNearBits = 7;     // a zero byte or a byte from 1 to 14 back
+constexpr unsigned kStartOffsetWidth = 8;
+
+inline unsigned Log2(uint32_t x) { return 31 - std::countl_zero(x); }
+inline uint32_t GammaBits(uint32_t x) { return 2 * Log2(x); }
+
+inline uint32_t LengthAdjustment(uint32_t distance) {
+  if (distance <= 127) return 4;
+  if (distance < 0x27F) return 0;
+  if (distance < 0x37FF) return 1;
+  if (distance < 0x10000) return 2;
+  return 3;
+}
+
+// Bits of an explicit match, or kInfinite when no token can carry it.
+inline uint32_t MatchBits(uint32_t distance, uint32_t length, unsigned offsetWidth) {
+  if (distance <= 127 && length <= 5) return 12;
+  const uint32_t adjust = LengthAdjustment(distance);
+  if (length < adjust + 2) return kInfinite;
+  return 2 + GammaBits((distance >> offsetWidth) + 3) + offsetWidth + GammaBits(length - adjust);
+}
+inline uint32_t RepeatBits(uint32_t length) { return 4 + GammaBits(length); }
+
+inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+  uint32_t n = 0;
+  while (n + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x != y) return n + (std::countr_zero(x ^ y) >> 3);
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+// The data with, for each byte, the distance (1 to 14) of the nearest equal byte before it, or
+// 0: such a byte and a zero byte cost 7 bits as a one-byte copy, whatever the literal width.
+struct Input {
+  std::span<const uint8_t> bytes;
+  std::vector<uint8_t> near;
+
+  explicit Input(std::span<const uint8_t> data) : bytes(data), near(data.size()) {
+    size_t last[256];
+    std::fill(std::begin(last), std::end(last), ~size_t{0});
+    for (size_t pos = 0; pos < data.size(); ++pos) {
+      const size_t seen = last[data[pos]];
+      near[pos] = seen != ~size_t{0} && pos - seen <= 14 ? static_cast<uint8_t>(pos - seen) : 0;
+      last[data[pos]] = pos;
+    }
+  }
+  bool Cheap(size_t pos) const { return bytes[pos] == 0 || near[pos]; }
+};
+
+inline uint32_t ByteBits(const Input& in, size_t pos) { return in.Cheap(pos) ? kNearBits : kLiteralBits; }
+
+inline uint32_t Hash3(const uint8_t* p, unsigned bits) {
+  const uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+  return (v * 2654435761u) >> (32 - bits);
+}
+inline uint32_t Pair(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+
+// length 1 with distance 0 is a single byte (literal, zero byte or near copy, chosen later).
+struct Token {
+  uint32_t length;
+  uint32_t distance;
+  bool repeat;
+  bool raw = false;  // a raw run of 256 bytes
+};
+
+struct Match {
+  uint32_t length;
+  uint32_t distance;
+};
+
+uint32_t WindowFor(size_t size, unsigned windowBits) {
+  uint32_t cyclic = 1u << windowBits;
+  while (cyclic > 256 && cyclic / 2 >= size) cyclic /= 2;
+  return cyclic;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fast: hash chains, lazy by one position.
+
+struct ChainFinder {
+  const uint8_t* data;
+  size_t size;
+  unsigned hashBits;
+  uint32_t mask;
+  uint32_t depth;
+  std::vector<uint32_t> head, prev, lastPair;
+
+  ChainFinder(std::span<const uint8_t> d, unsigned windowBits, uint32_t chainDepth)
+      : data(d.data()), size(d.size()), hashBits(16), depth(chainDepth) {
+    const uint32_t cyclic = WindowFor(size, windowBits);
+    mask = cyclic - 1;
+    head.assign(size_t{1} << hashBits, kNil);
+    prev.assign(cyclic, kNil);
+    lastPair.assign(65536, kNil);
+  }
+  void Insert(uint32_t pos) {
+    if (pos + 3 > size) return;
+    uint32_t& h = head[Hash3(data + pos, hashBits)];
+    prev[pos & mask] = h;
+    h = pos;
+    lastPair[Pair(data + pos)] = pos;
+  }
+  // The cheapest-per-byte match at `pos`, with its bits (length 0 when none pays); then
+  // inserts `pos`.
+  Match FindAndInsert(uint32_t pos, uint32_t lastOffset, uint32_t& bits, bool& repeat) {
+    Match best{0, 0};
+    int bestGain = 0;
+    repeat = false;
+    bits = 0;
+    const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, size - pos));
+    if (limit < 2) return best;
+    const uint8_t* p = data + pos;
+    auto consider = [&](uint32_t length, uint32_t distance, uint32_t cost, bool isRepeat) {
+      const int gain = static_cast<int>(length * kLiteralBits) - static_cast<int>(cost);
+      if (gain > bestGain) {
+        bestGain = gain;
+        best = {length, distance};
+        bits = cost;
+        repeat = isRepeat;
+      }
+    };
+    if (lastOffset <= pos) {
+      const uint32_t length = MatchLength(p, p - lastOffset, limit);
+      if (length >= 2) consider(length, lastOffset, RepeatBits(length), true);
+    }
+    if (pos + 3 > size) return best;
+    uint32_t& pairHead = lastPair[Pair(p)];
+    if (pairHead != kNil && pos - pairHead <= 638) {
+      const uint32_t distance = pos - pairHead;
+      consider(2, distance, MatchBits(distance, 2, kStartOffsetWidth), false);
+    }
+    pairHead = pos;
+    uint32_t& chainHead = head[Hash3(p, hashBits)];
+    uint32_t candidate = chainHead;
+    prev[pos & mask] = candidate;
+    chainHead = pos;
+    uint32_t bestLength = std::min(best.length, limit - 1);
+    for (uint32_t chain = depth; chain && candidate != kNil && pos - candidate <= mask; --chain) {
+      const uint8_t* q = data + candidate;
+      if (q[bestLength] == p[bestLength]) {
+        const uint32_t length = MatchLength(p, q, limit);
+        if (length >= 3) {
+          const uint32_t distance = pos - candidate;
+          consider(length, distance, MatchBits(distance, length, kStartOffsetWidth), false);
+          bestLength = std::max(bestLength, std::min(length, limit - 1));
+          if (length == limit) break;
+        }
+      }
+      const uint32_t next = prev[candidate & mask];
+      if (next == kNil || next >= candidate) break;
+      candidate = next;
+    }
+    return best;
+  }
+};
+
+void ParseFast(std::span<const uint8_t> data, std::vector<Token>& tokens) {
+  ChainFinder finder(data, 18, 8);
+  const uint32_t n = static_cast<uint32_t>(data.size());
+  uint32_t lastOffset = 1;
+  uint32_t pos = 0;
+  bool haveCurrent = false;
+  Match current{};
+  uint32_t currentBits = 0;
+  bool currentRepeat = false;
+  while (pos < n) {
+    if (!haveCurrent) {
+      current = finder.FindAndInsert(pos, lastOffset, currentBits, currentRepeat);
+    }
+    haveCurrent = false;
+    if (current.length == 0) {
+      tokens.push_back({1, 0, false});
+      ++pos;
+      continue;
+    }
+    if (current.length < 32 && pos + 1 < n) {
+      uint32_t nextBits;
+      bool nextRepeat;
+      const Match next = finder.FindAndInsert(pos + 1, lastOffset, nextBits, nextRepeat);
+      if (next.length) {
+        // Cover the same span both ways, the shorter side padded with literals.
+        const uint32_t end = std::max(current.length, next.length + 1);
+        const uint32_t now = currentBits + kLiteralBits * (end - current.length);
+        const uint32_t later = kLiteralBits + nextBits + kLiteralBits * (end - next.length - 1);
+        if (later < now) {
+          tokens.push_back({1, 0, false});
+          ++pos;
+          current = next;
+          currentBits = nextBits;
+          currentRepeat = nextRepeat;
+          haveCurrent = true;
+          continue;
+        }
+      }
+      tokens.push_back({current.length, current.distance, currentRepeat});
+      if (!currentRepeat) lastOffset = current.distance;
+      for (uint32_t k = 2; k < current.length; ++k) finder.Insert(pos + k);
+      pos += current.length;
+      continue;
+    }
+    tokens.push_back({current.length, current.distance, currentRepeat});
+    if (!currentRepeat) lastOffset = current.distance;
+    // Inside long runs a few insertions keep the chains useful at a fraction of the time.
+    const uint32_t step = current.length > 256 ? 16 : 1;
+    for (uint32_t k = 1; k < current.length; k += step) finder.Insert(pos + k);
+    pos += current.length;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Normal and Max: binary trees and a shortest-path parse.
+
+struct TreeFinder {
+  const uint8_t* data;
+  size_t size;
+  unsigned hashBits;
+  uint32_t mask;
+  uint32_t cut;
+  uint32_t nice;
+  std::vector<uint32_t> head, son, lastPair;
+
+  TreeFinder(std::span<const uint8_t> d, unsigned windowBits, uint32_t cutValue, uint32_t niceLength)
+      : data(d.data()), size(d.size()), cut(cutValue), nice(niceLength) {
+    const uint32_t cyclic = WindowFor(size, windowBits);
+    mask = cyclic - 1;
+    hashBits = std::min(20u, std::max(12u, Log2(cyclic)));
+    head.assign(size_t{1} << hashBits, kNil);
+    son.assign(size_t{2} * cyclic, kNil);
+    lastPair.assign(65536, kNil);
+  }
+
+  // Inserts `pos` and, unless `out` is null, lists matches of growing length (and growing
+  // distance) into `out`. Returns the number listed. Needs pos + 3 <= size.
+  uint32_t Search(uint32_t pos, Match* out) {
+    const uint8_t* p = data + pos;
+    uint32_t count = 0;
+    uint32_t bestLength = 1;
+    uint32_t& pairHead = lastPair[Pair(p)];
+    if (out && pairHead != kNil && pos - pairHead <= 638) {
+      out[count++] = {2, pos - pairHead};
+      bestLength = 2;
+    }
+    pairHead = pos;
+    uint32_t& h = head[Hash3(p, hashBits)];
+    uint32_t candidate = h;
+    h = pos;
+    const uint32_t avail = static_cast<uint32_t>(std::min<size_t>(nice, size - pos));
+    uint32_t* ptr0 = &son[2 * (pos & mask) + 1];
+    uint32_t* ptr1 = &son[2 * (pos & mask)];
+    uint32_t len0 = 0, len1 = 0;
+    for (uint32_t left = cut;; --left) {
+      if (candidate == kNil || pos - candidate > mask || left == 0) {
+        *ptr0 = *ptr1 = kNil;
+        return count;
+      }
+      uint32_t* pair = &son[2 * (candidate & mask)];
+      const uint8_t* q = data + candidate;
+      uint32_t length = std::min(len0, len1);
+      if (q[length] == p[length]) {
+        length += MatchLength(p + length + 1, q + length + 1, avail - length - 1) + 1;
+        if (out && length > bestLength) {
+          bestLength = length;
+          out[count++] = {length, pos - candidate};
+        }
+        if (length == avail) {
+          *ptr1 = pair[0];
+          *ptr0 = pair[1];
+          return count;
+        }
+      }
+      if (q[length] < p[length]) {
+        *ptr1 = candidate;
+        ptr1 = pair + 1;
+        candidate = *ptr1;
+        len1 = length;
+      } else {
+        *ptr0 = candidate;
+        ptr0 = pair;
+        candidate = *ptr0;
+        len0 = length;
+      }
+    }
+  }
+};
+
+struct ParseSettings {
+  unsigned windowBits;
+  uint32_t cut;
+  uint32_t nice;
+};
+
+void ParseOptimal(const Input& in, const ParseSettings& settings, unsigned offsetWidth,
+                  std::vector<Token>& tokens) {
+  const uint8_t* data = in.bytes.data();
+  const uint32_t n = static_cast<uint32_t>(in.bytes.size());
+  TreeFinder finder(in.bytes, settings.windowBits, settings.cut, settings.nice);
+  constexpr uint32_t kWindow = 1u << 15;
+  constexpr uint32_t kRepeatFlag = 0x80000000u;
+  const size_t nodes = size_t{kWindow} + kMaxMatch + 2;
+  std::vector<uint32_t> cost(nodes, kInfinite), fromLength(nodes), fromDistance(nodes), rep(nodes);
+  std::vector<Match> matches(settings.nice + 8);
+  std::vector<Token> reversed;
+
+  uint32_t lastOffset = 1;
+  uint32_t start = 0;
+  while (start < n) {
+    uint32_t end = std::min(n, start + kWindow);
+    uint32_t reached = 0;
+    cost[0] = 0;
+    rep[0] = lastOffset;
+    auto relax = [&](uint32_t j, uint32_t bits, uint32_t length, uint32_t distance, uint32_t r) {
+      if (bits < cost[j]) {
+        cost[j] = bits;
+        fromLength[j] = length;
+        fromDistance[j] = distance;
+        rep[j] = r;
+      }
+      reached = std::max(reached, j);
+    };
+    uint32_t j = 0;
+    while (start + j < end) {
+      const uint32_t i = start + j;
+      const uint32_t c = cost[j];
+      const uint32_t r = rep[j];
+      const uint32_t limit = std::min(kMaxMatch, n - i);
+      relax(j + 1, c + ByteBits(in, i), 1, 0, r);
+
+      Match forced{0, 0};
+      bool forcedRepeat = false;
+      if (r <= i && limit >= 2) {
+        const uint32_t length = MatchLength(data + i, data + i - r, limit);
+        if (length >= settings.nice) {
+          forced = {length, r};
+          forcedRepeat = true;
+        } else {
+          for (uint32_t l = 2; l <= length; ++l)
+            relax(j + l, c + RepeatBits(l), l | kRepeatFlag, r, r);
+        }
+      }
+      if (i + 3 <= n) {
+        const uint32_t count = finder.Search(i, matches.data());
+        uint32_t shorter = 1;
+        for (uint32_t m = 0; m < count; ++m) {
+          const Match match = matches[m];
+          if (match.length >= settings.nice) {
+            const uint32_t length = match.length +
+                MatchLength(data + i + match.length, data + i + match.length - match.distance,
+                            limit - match.length);
+            if (length > forced.length) {
+              forced = {length, match.distance};
+              forcedRepeat = false;
+            }
+            break;
+          }
+          for (uint32_t l = shorter + 1; l <= match.length; ++l) {
+            const uint32_t bits = MatchBits(match.distance, l, offsetWidth);
+            if (bits < kInfinite) relax(j + l, c + bits, l, match.distance, match.distance);
+          }
+          shorter = match.length;
+        }
+      }
+      if (forced.length) {
+        // A long match is taken as found: the positions it covers are only inserted.
+        const uint32_t bits = forcedRepeat ? RepeatBits(forced.length)
+                                           : MatchBits(forced.distance, forced.length, offsetWidth);
+        relax(j + forced.length, c + bits, forced.length | (forcedRepeat ? kRepeatFlag : 0),
+              forced.distance, forced.distance);
+        for (uint32_t k = 1; k < forced.length; ++k)
+          if (i + k + 3 <= n) finder.Search(i + k, nullptr);
+        j += forced.length;
+        end = std::max(end, start + j);
+        continue;
+      }
+      ++j;
+    }
+    const uint32_t last = end - start;
+    reversed.clear();
+    for (uint32_t k = last; k > 0;) {
+      const uint32_t length = fromLength[k] & ~kRepeatFlag;
+      reversed.push_back({length, fromDistance[k], (fromLength[k] & kRepeatFlag) != 0});
+      k -= length;
+    }
+    tokens.insert(tokens.end(), reversed.rbegin(), reversed.rend());
+    lastOffset = rep[last];
+    for (uint32_t k = 0; k <= reached; ++k) cost[k] = kInfinite;
+    start = end;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Emission.
+
+struct BitWriter {
+  std::vector<uint8_t>& out;
+  uint64_t acc = 0;
+  unsigned count = 0;
+
+  explicit BitWriter(std::vector<uint8_t>& o) : out(o) {}
+  // 0 <= n <= 32
+  void Put(uint32_t value, unsigned n) {
+    if (n == 0) return;
+    acc = (acc << n) | (n == 32 ? value : value & ((1u << n) - 1));
+    count += n;
+    if (count >= 32) {
+      const uint32_t w = static_cast<uint32_t>(acc >> (count - 32));
+      count -= 32;
+      const uint8_t le[4] = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+                             static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
+      out.insert(out.end(), le, le + 4);
+    }
+  }
+  // The value bits after the leading 1, each followed by a continue bit, built at once.
+  void Gamma(uint32_t value) {
+    const unsigned top = Log2(value);
+    uint64_t pattern = 0;
+    for (int b = static_cast<int>(top) - 1; b >= 0; --b)
+      pattern = pattern << 2 | ((value >> b) & 1) << 1 | (b > 0 ? 1 : 0);
+    const unsigned n = 2 * top;
+    if (n > 32) Put(static_cast<uint32_t>(pattern >> 32), n - 32);
+    Put(static_cast<uint32_t>(pattern), n > 32 ? 32 : n);
+  }
+  void Flush() {
+    if (count) Put(0, 32 - count);
+  }
+};
+
+constexpr uint32_t kModeChunk = 1024;     // output bytes per literal-width decision
+constexpr uint32_t kOffsetSegment = 32768;  // output bytes per offset-width decision
+constexpr unsigned kMaxOffsetWidth = 24;
+constexpr int kWidth8 = 256;  // literal mode 8-bit; 0..255 are 7-bit modes by base
+constexpr uint64_t kNever = uint64_t{1} << 62;  // a state that cannot be reached
+
+inline uint32_t OffsetWidthTokenBits(unsigned width) { return 12 + (width < 16 ? 4 : width < 32 ? 5 : 6); }
+
+// Literal mode for each chunk that holds literals: a shortest path over 257 states, where a
+// 7-bit mode saves a bit per literal and a change costs its token.
+struct ChunkLiterals {
+  uint32_t count = 0;
+  bool present[256] = {};
+};
+
+std::vector<int> ChooseLiteralModes(const std::vector<ChunkLiterals>& chunkBytes) {
+  const size_t chunks = chunkBytes.size();
+  std::vector<int> modes(chunks, kWidth8);
+  std::vector<uint8_t> fromBest;  // per chunk and state: 1 when entered from the best state
+  fromBest.resize(chunks * 257);
+  std::vector<uint64_t> costs(257, 0), next(257);
+  bool first = true;
+  std::vector<int> bestAt(chunks, kWidth8);
+  for (size_t c = 0; c < chunks; ++c) {
+    const ChunkLiterals& literals = chunkBytes[c];
+    if (literals.count == 0) continue;
+    const bool* present = literals.present;
+    // feasible[b]: every literal lies in b .. b+127 (mod 256), i.e. none of the 128 values below b.
+    int prefix[513] = {0};
+    for (int v = 0; v < 512; ++v) prefix[v + 1] = prefix[v] + (present[v & 255] ? 1 : 0);
+    uint64_t best = kNever;
+    int bestState = kWidth8;
+    for (int s = 0; s <= 256; ++s)
+      if (costs[s] < best) best = costs[s], bestState = s;
+    const uint32_t lits = literals.count;
+    for (int s = 0; s <= 256; ++s) {
+      uint64_t own;
+      uint64_t change;
+      if (s == kWidth8) {
+        own = uint64_t{9} * lits;
+        change = 10;
+      } else {
+        const int below = prefix[s + 256] - prefix[s + 128];  // values s-128 .. s-1
+        if (below) {
+          next[s] = kNever;
+          fromBest[c * 257 + s] = 1;
+          continue;
+        }
+        own = uint64_t{8} * lits;
+        change = 18;
+      }
+      const uint64_t stay = first ? kNever : costs[s];
+      const uint64_t enter = best + change;
+      if (stay <= enter) {
+        next[s] = stay + own;
+        fromBest[c * 257 + s] = 0;
+      } else {
+        next[s] = enter + own;
+        fromBest[c * 257 + s] = 1;
+      }
+    }
+    bestAt[c] = bestState;
+    costs.swap(next);
+    first = false;
+  }
+  if (first) return modes;
+  int state = static_cast<int>(std::min_element(costs.begin(), costs.end()) - costs.begin());
+  for (size_t c = chunks; c-- > 0;) {
+    if (chunkBytes[c].count == 0) continue;
+    modes[c] = state;
+    if (fromBest[c * 257 + state]) state = bestAt[c];
+  }
+  return modes;
+}
+
+// Offset width per segment that holds long matches, the same way.
+std::vector<unsigned> ChooseOffsetWidths(const std::vector<std::vector<uint32_t>>& segmentDistances) {
+  const size_t segments = segmentDistances.size();
+  constexpr unsigned kStates = kMaxOffsetWidth + 1;
+  std::vector<unsigned> widths(segments, kStartOffsetWidth);
+  std::vector<uint8_t> fromBest(segments * kStates);
+  std::vector<unsigned> bestAt(segments, kStartOffsetWidth);
+  std::vector<uint64_t> costs(kStates, kNever), next(kStates);
+  costs[kStartOffsetWidth] = 0;
+  bool any = false;
+  for (size_t s = 0; s < segments; ++s) {
+    const auto& distances = segmentDistances[s];
+    if (distances.empty()) continue;
+    any = true;
+    uint64_t best = kNever;
+    unsigned bestState = 0;
+    for (unsigned w = 0; w < kStates; ++w)
+      if (costs[w] < best) best = costs[w], bestState = w;
+    for (unsigned w = 0; w < kStates; ++w) {
+      uint64_t own = 0;
+      for (uint32_t d : distances) own += GammaBits((d >> w) + 3) + w;
+      const uint64_t stay = costs[w];
+      const uint64_t enter = best + OffsetWidthTokenBits(w);
+      fromBest[s * kStates + w] = enter < stay;
+      next[w] = std::min(stay, enter) + own;
+    }
+    bestAt[s] = bestState;
+    costs.swap(next);
+  }
+  if (!any) return widths;
+  unsigned state = static_cast<unsigned>(std::min_element(costs.begin(), costs.end()) - costs.begin());
+  for (size_t s = segments; s-- > 0;) {
+    if (segmentDistances[s].empty()) continue;
+    widths[s] = state;
+    if (fromBest[s * kStates + state]) state = bestAt[s];
+  }
+  return widths;
+}
+
+inline bool IsLongMatch(const Token& t) {
+  return t.length >= 2 && !t.raw && !t.repeat && !(t.distance <= 127 && t.length <= 5);
+}
+
+inline bool IsLiteral(const Input& in, size_t pos, const Token& t) {
+  return t.length == 1 && !t.raw && !in.Cheap(pos);
+}
+
+std::vector<int> LiteralModes(const Input& in, const std::vector<Token>& tokens) {
+  std::vector<ChunkLiterals> chunkLiterals(in.bytes.size() / kModeChunk + 1);
+  size_t pos = 0;
+  for (const Token& t : tokens) {
+    if (IsLiteral(in, pos, t)) {
+      ChunkLiterals& chunk = chunkLiterals[pos / kModeChunk];
+      ++chunk.count;
+      chunk.present[in.bytes[pos]] = true;
+    }
+    pos += t.length;
+  }
+  return ChooseLiteralModes(chunkLiterals);
+}
+
+// Where raw runs pay. A shortest path over byte positions, window by window: from a token's
+// start the token itself, from any position a single byte or a raw run of 256 bytes (cheaper
+// when it follows another run). Tokens that a run cuts become single bytes; runs pay where
+// the parser found only short, barely paying matches among literals.
+// Returns false, leaving `tokens` as they were, when no window has room for a run.
+bool PlaceRawRuns(const Input& in, std::vector<Token>& tokens, const std::vector<int>& modes) {
+  constexpr uint32_t kSpan = 1u << 16;
+  auto tokenBits = [&](size_t pos, const Token& t) -> uint32_t {
+    if (t.length == 1) {
+      if (!IsLiteral(in, pos, t)) return kNearBits;
+      return modes[pos / kModeChunk] == kWidth8 ? kLiteralBits : kLiteralBits - 1;
+    }
+    if (t.repeat) return RepeatBits(t.length);
+    return MatchBits(t.distance, t.length, 9);
+  };
+  std::vector<Token> out;
+  bool changed = false;
+  // Per node: cost after a non-raw step [0] or after a raw run [1], and how it was reached.
+  enum : uint8_t { kByToken, kByByte, kByRaw };
+  std::vector<uint32_t> cost[2];
+  std::vector<uint8_t> how[2], fromRaw[2];
+  std::vector<int32_t> tokenAt;
+  size_t t = 0;
+  size_t start = 0;
+  while (t < tokens.size()) {
+    // The window: whole tokens from `start` until at least kSpan bytes.
+    size_t tEnd = t, end = start;
+    while (tEnd < tokens.size() && end - start < kSpan) end += tokens[tEnd++].length;
+    const size_t nodes = end - start + 1;
+    // Most windows hold no 256 bytes that cost over 8 bits a byte; they pass through as parsed.
+    // A token's bits are charged to its first byte: a token that a run cuts becomes bytes.
+    {
+      uint32_t sum = 0, most = 0;
+      size_t left = t, leftPos = start;
+      for (size_t k = t, p = start; k < tEnd; p += tokens[k++].length) {
+        sum += tokenBits(p, tokens[k]);
+        while (leftPos + 256 <= p) {
+          sum -= tokenBits(leftPos, tokens[left]);
+          leftPos += tokens[left++].length;
+        }
+        most = std::max(most, sum);
+      }
+      if (most <= 2049) {
+        if (changed) out.insert(out.end(), tokens.begin() + t, tokens.begin() + tEnd);
+        start = end;
+        t = tEnd;
+        continue;
+      }
+    }
+    if (!changed) {
+      out.reserve(tokens.size());
+      out.assign(tokens.begin(), tokens.begin() + t);
+      changed = true;
+    }
+    for (int k = 0; k < 2; ++k) {
+      cost[k].assign(nodes, kInfinite);
+      how[k].assign(nodes, 0);
+      fromRaw[k].assign(nodes, 0);
+    }
+    tokenAt.assign(nodes, -1);
+    for (size_t k = t, p = 0; k < tEnd; p += tokens[k++].length) tokenAt[p] = static_cast<int32_t>(k);
+    cost[0][0] = 0;
+    for (size_t p = 0; p + 1 < nodes; ++p) {
+      for (int k = 0; k < 2; ++k) {
+        const uint32_t c = cost[k][p];
+        if (c >= kInfinite) continue;
+        auto relax = [&](size_t q, int state, uint32_t bits, uint8_t by) {
+          if (c + bits < cost[state][q]) {
+            cost[state][q] = c + bits;
+            how[state][q] = by;
+            fromRaw[state][q] = static_cast<uint8_t>(k);
+          }
+        };
+        if (tokenAt[p] >= 0) {
+          const Token& token = tokens[tokenAt[p]];
+          relax(p + token.length, 0, tokenBits(start + p, token), kByToken);
+        }
+        relax(p + 1, 0, tokenBits(start + p, Token{1, 0, false}), kByByte);
+        if (p + 256 < nodes) relax(p + 256, 1, k ? 2049 : 2057, kByRaw);
+      }
+    }
+    // Back from the end, then forward into `out`.
+    std::vector<Token> reversed;
+    size_t p = nodes - 1;
+    int state = cost[1][p] < cost[0][p] ? 1 : 0;
+    while (p > 0) {
+      const uint8_t by = how[state][p];
+      const int previous = fromRaw[state][p];
+      if (by == kByRaw) {
+        reversed.push_back(Token{256, 0, false, true});
+        p -= 256;
+      } else if (by == kByByte) {
+        reversed.push_back(Token{1, 0, false});
+        p -= 1;
+      } else {
+        // The token that ends here starts at the latest token start before p.
+        size_t q = p - 1;
+        while (tokenAt[q] < 0 || q + tokens[tokenAt[q]].length != p) --q;
+        reversed.push_back(tokens[tokenAt[q]]);
+        p = q;
+      }
+      state = previous;
+    }
+    out.insert(out.end(), reversed.rbegin(), reversed.rend());
+    start = end;
+    t = tEnd;
+  }
+  if (changed) tokens.swap(out);
+  return changed;
+}
+
+// Repeat matches whose earlier match became bytes now point elsewhere: give them their
+// distance back explicitly, or make them bytes when no token carries that length so far.
+void RepairRepeats(std::vector<Token>& tokens) {
+  std::vector<Token> out;
+  out.reserve(tokens.size());
+  uint32_t lastOffset = 1;
+  for (const Token& t : tokens) {
+    if (t.raw || t.length == 1) {
+      out.push_back(t);
+    } else if (t.repeat && t.distance == lastOffset) {
+      out.push_back(t);
+    } else if (MatchBits(t.distance, t.length, 9) < kInfinite) {
+      out.push_back(Token{t.length, t.distance, false});
+      lastOffset = t.distance;
+    } else {
+      for (uint32_t k = 0; k < t.length; ++k) out.push_back(Token{1, 0, false});
+    }
+  }
+  tokens.swap(out);
+}
+
+void Emit(const Input& in, std::vector<Token>& tokens, std::vector<uint8_t>& block) {
+  const std::span<const uint8_t> bytes = in.bytes;
+  const uint8_t* data = bytes.data();
+  const size_t n = bytes.size();
+  const size_t segments = n / kOffsetSegment + 1;
+
+  std::vector<int> modes = LiteralModes(in, tokens);
+  if (PlaceRawRuns(in, tokens, modes)) {
+    RepairRepeats(tokens);
+    modes = LiteralModes(in, tokens);
+  }
+  std::vector<std::vector<uint32_t>> segmentDistances(segments);
+  size_t pos = 0;
+  for (const Token& t : tokens) {
+    if (IsLongMatch(t)) segmentDistances[pos / kOffsetSegment].push_back(t.distance);
+    pos += t.length;
+  }
+  const std::vector<unsigned> widths = ChooseOffsetWidths(segmentDistances);
+
+  block.clear();
+  block.reserve(PackBound(n));
+  block.resize(kHeaderBytes);
+  block[0] = 'J';
+  block[1] = 'C';
+  const uint32_t size32 = static_cast<uint32_t>(n);
+  const uint32_t checksum = BlockChecksum(bytes);
+  for (int k = 0; k < 4; ++k) {
+    block[2 + k] = static_cast<uint8_t>(size32 >> (8 * k));
+    block[6 + k] = static_cast<uint8_t>(checksum >> (8 * k));
+  }
+  BitWriter w(block);
+  int mode = -1;
+  unsigned offsetWidth = kStartOffsetWidth;
+  pos = 0;
+  for (size_t t = 0; t < tokens.size();) {
+    const Token& token = tokens[t];
+    if (token.raw) {
+      w.Put(0b0010000, 7);
+      w.Put(1, 1);
+      for (;;) {
+        for (size_t k = 0; k < 256; ++k) w.Put(data[pos + k], 8);
+        pos += 256;
+        ++t;
+        const bool more = t < tokens.size() && tokens[t].raw;
+        w.Put(more ? 1 : 0, 1);
+        if (!more) break;
+      }
+      continue;
+    }
+    if (token.length == 1) {
+      const uint8_t b = data[pos];
+      const uint32_t near = in.near[pos];
+      if (b == 0) {
+        w.Put(0b0010001, 7);
+      } else if (near) {
+        w.Put(0b0010000 | (near + 1), 7);
+      } else {
+        const int want = modes[pos / kModeChunk];
+        if (want != mode) {
+          w.Put(0b0010000, 7);
+          w.Put(0, 1);
+          if (want == kWidth8) {
+            w.Put(1, 1);
+          } else {
+            w.Put(0, 1);
+            w.Put(static_cast<uint32_t>(want), 8);
+          }
+          mode = want;
+        }
+        if (mode == kWidth8)
+          w.Put(1u << 8 | b, 9);
+        else
+          w.Put(1u << 7 | ((b - mode) & 0x7F), 8);
+      }
+    } else if (token.repeat) {
+      w.Put(0b01, 2);
+      w.Gamma(2);
+      w.Gamma(token.length);
+    } else if (!IsLongMatch(token)) {
+      w.Put(0b000, 3);
+      w.Put(token.distance, 7);
+      w.Put(token.length - 2, 2);
+    } else {
+      const unsigned want = widths[pos / kOffsetSegment];
+      if (want != offsetWidth) {
+        const unsigned n2 = want < 16 ? 1 : want < 32 ? 2 : 3;
+        w.Put(0, 10);
+        w.Put(n2, 2);
+        w.Put(want, n2 + 3);
+        offsetWidth = want;
+      }
+      w.Put(0b01, 2);
+      w.Gamma((token.distance >> offsetWidth) + 3);
+      w.Put(token.distance & ((uint32_t{1} << offsetWidth) - 1), offsetWidth);
+      w.Gamma(token.length - LengthAdjustment(token.distance));
+    }
+    pos += token.length;
+    ++t;
+  }
+  w.Put(0, 12);  // end marker
+  w.Flush();
+}
+
+}  // namespace
+
+size_t PackBound(size_t size) {
+  // Every byte as a 9-bit literal, one literal-width token, the end marker, whole words.
+  return kHeaderBytes + 4 * ((9 * static_cast<uint64_t>(size) + 10 + 12 + 31) / 32);
+}
+
+bool PackBlock(std::span<const uint8_t> data, PackLevel level, std::vector<uint8_t>& block) {
+  // The header holds a 32-bit size; positions inside the encoder are 32-bit too.
+  if (data.size() >= 0xFFFFFFFFu) {
+    block.clear();
+    return false;
+  }
+  const Input input(data);
+  std::vector<Token> tokens;
+  tokens.reserve(data.size() / 4 + 16);
+  if (level == PackLevel::Fast) {
+    ParseFast(data, tokens);
+  } else if (level == PackLevel::Normal) {
+    ParseOptimal(input, {20, 16, 48}, 9, tokens);
+  } else {
+    ParseOptimal(input, {22, 96, 192}, 9, tokens);
+  }
+  Emit(input, tokens, block);
+  if (block.size() > PackBound(data.size())) {
+    // Cannot happen with the choices above, which only take what pays; kept as the promise
+    // of the bound.
+    tokens.assign(data.size(), Token{1, 0, false});
+    Emit(input, tokens, block);
+  }
+  return block.size() < data.size();
+}

@@ -1,0 +1,147 @@
+#include "install/folders.h"
+
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "core/placeholders.h"
+#include "setup/system_library.h"
+
+namespace {
+constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+// Closes a registry key on every path.
+class RegKey {
+ public:
+  RegKey() = default;
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  ~RegKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  HKEY* out() { return &key_; }
+  HKEY get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+std::string ShellFolder(int kind) {
+  LPITEMIDLIST list = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, kind, &list)) || !list) return {};
+  char path[MAX_PATH] = {};
+  BOOL ok = SHGetPathFromIDListA(list, path);
+  CoTaskMemFree(list);
+  return ok ? std::string(path) : std::string();
+}
+
+std::string SystemFolder(bool windows) {
+  char path[MAX_PATH];
+  UINT n = windows ? GetWindowsDirectoryA(path, MAX_PATH) : GetSystemDirectoryA(path, MAX_PATH);
+  return (n == 0 || n >= MAX_PATH) ? std::string() : std::string(path, n);
+}
+
+std::string PureBasicFolder() {
+  HKEY root = IsNtFamily() ? HKEY_CLASSES_ROOT : HKEY_LOCAL_MACHINE;
+  const char* key = IsNtFamily() ? "Applications\\PureBasic.exe\\shell\\open\\command"
+                                 : "Software\\Classes\\PureBasic.exe\\shell\\open\\command";
+  // Read access is all that is needed; asking for full access would fail for ordinary users,
+  // whose HKEY_CLASSES_ROOT falls through to the machine's classes.
+  RegKey command;
+  if (RegOpenKeyExA(root, key, 0, KEY_READ, command.out()) != ERROR_SUCCESS) return {};
+  char data[260];
+  DWORD size = sizeof(data);
+  DWORD type = 0;
+  if (RegQueryValueExA(command.get(), nullptr, nullptr, &type,
+                       reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
+    return {};
+  std::string text(data, size);
+  text.resize(strnlen(text.c_str(), text.size()));
+  return PureBasicFolderFromCommand(text);
+}
+
+std::string IonicWind(const char* key, const char* fallback) {
+  std::string bin = ReadRegistryText(HKEY_CURRENT_USER, key, "BIN");
+  std::string programFiles;
+  if (bin.empty()) programFiles = ReadRegistryText(HKEY_LOCAL_MACHINE, kCurrentVersionKey,
+                                                   "ProgramFilesDir");
+  return IonicWindFolder(bin, programFiles, fallback);
+}
+
+std::string Resolve(int kind) {
+  switch (kind) {
+    case kFolderSystem: return SystemFolder(false);
+    case kFolderWindows: return SystemFolder(true);
+    case kFolderQuickLaunch:
+      // Without an application data folder the result stays relative.
+      return FolderValue(ResolveFolder(kFolderAppData)) +
+             "Microsoft\\Internet Explorer\\Quick Launch\\";
+    case kFolderProgramFiles:
+      return ReadRegistryText(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir");
+    case kFolderCommonFiles:
+      return ReadRegistryText(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "CommonFilesDir");
+    case kFolderPureBasic: return PureBasicFolder();
+    case kFolderAurora: return IonicWind("Software\\IonicWind\\Aurora\\PATHS", "\\Aurora\\");
+    case kFolderEmergence:
+      return IonicWind("Software\\IonicWind\\Emergence BASIC\\PATHS", "\\EBDev\\");
+    default: return ShellFolder(kind);
+  }
+}
+
+using MakeSureDirectoryPathExistsFn = BOOL(WINAPI*)(PCSTR);
+
+MakeSureDirectoryPathExistsFn MakeSurePathFunction() {
+  static MakeSureDirectoryPathExistsFn function = nullptr;
+  static bool looked = false;
+  if (!looked) {
+    looked = true;
+    if (HMODULE imagehlp = LoadSystemLibrary("imagehlp.dll"))
+      function = reinterpret_cast<MakeSureDirectoryPathExistsFn>(
+          reinterpret_cast<void*>(GetProcAddress(imagehlp, "MakeSureDirectoryPathExists")));
+  }
+  return function;
+}
+}  // namespace
+
+std::string ResolveFolder(int kind) { return FolderValue(Resolve(kind)); }
+
+std::string ExpandFolderPlaceholders(const std::string& path, bool relativeToProgramFiles) {
+  return ExpandPlaceholders(path, relativeToProgramFiles, ResolveFolder);
+}
+
+std::string WithBackslash(const std::string& path) {
+  if (!path.empty() && path.back() == '\\') return path;
+  return path + '\\';
+}
+
+bool EnsureFolder(const std::string& path) {
+  MakeSureDirectoryPathExistsFn makeSure = MakeSurePathFunction();
+  return makeSure && makeSure(WithBackslash(path).c_str());
+}
+
+std::string ReadRegistryText(HKEY root, const std::string& key, const std::string& name) {
+  RegKey opened;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.out()) != ERROR_SUCCESS) return {};
+  // 255 bytes hold 254 characters and the terminating zero; anything longer reads as empty.
+  char data[255];
+  DWORD size = sizeof(data);
+  DWORD type = 0;
+  if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data),
+                       &size) != ERROR_SUCCESS)
+    return {};
+  // The text ends at its terminating zero; data stored without one is kept whole.
+  return std::string(data, strnlen(data, size));
+}
+
+int WriteRegistryText(HKEY root, const std::string& key, const std::string& name,
+                      const std::string& text) {
+  RegKey opened;
+  if (RegCreateKeyA(root, key.c_str(), opened.out()) != ERROR_SUCCESS) return 0;
+  // The terminating zero is stored with the text, so every reader sees a proper string.
+  LONG status = RegSetValueExA(opened.get(), name.c_str(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(text.c_str()),
+                               static_cast<DWORD>(text.size() + 1));
+  return status == ERROR_SUCCESS ? 2 : 1;
+}
+
+bool IsNtFamily() { return (GetVersion() & 0x00FF0000) != 0; }

@@ -1,0 +1,85 @@
+// Reading a package's directory from the end of its file into the process's package state.
+#include <windows.h>
+
+#include "package/package.h"
+
+PackageState g_package;
+
+namespace {
+struct ReadHandle {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  ReadHandle() = default;
+  ReadHandle(const ReadHandle&) = delete;
+  ReadHandle& operator=(const ReadHandle&) = delete;
+  ~ReadHandle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+
+bool ReadAt(HANDLE file, uint32_t position, void* buffer, uint32_t length) {
+  LONG high = 0;
+  if (SetFilePointer(file, static_cast<LONG>(position), &high, FILE_BEGIN) ==
+          INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR)
+    return false;
+  uint8_t* p = static_cast<uint8_t*>(buffer);
+  while (length > 0) {
+    DWORD got = 0;
+    if (!ReadFile(file, p, length, &got, nullptr) || got == 0) return false;
+    p += got;
+    length -= got;
+  }
+  return true;
+}
+}  // namespace
+
+bool OpenPackage(const std::string& path, ProgressCallback progress) {
+  g_package = PackageState{};
+  g_package.path = path;
+  g_package.progress = progress;
+
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) return false;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+
+  ReadHandle file;
+  file.h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file.h == INVALID_HANDLE_VALUE) return false;
+  // The size of the file as opened, so that a file changed meanwhile is measured as it is read.
+  DWORD sizeHigh = 0;
+  const DWORD sizeLow = GetFileSize(file.h, &sizeHigh);
+  if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+  const uint64_t fileSize = static_cast<uint64_t>(sizeHigh) << 32 | sizeLow;
+  if (fileSize < kPackageTrailerSize || fileSize >= kPackageSizeLimit) return false;
+
+  uint8_t last16[kPackageTrailerSize];
+  if (!ReadAt(file.h, static_cast<uint32_t>(fileSize - kPackageTrailerSize), last16,
+              kPackageTrailerSize))
+    return false;
+  PackageTrailer trailer;
+  uint32_t directoryStart = 0;
+  if (!ParsePackageTrailer(last16, fileSize, trailer, &directoryStart)) return false;
+
+  std::vector<uint8_t> stored(trailer.directoryStoredSize);
+  if (!ReadAt(file.h, directoryStart, stored.data(), trailer.directoryStoredSize)) return false;
+  std::vector<uint8_t> directory;
+  if (!DecodePackageDirectory(stored, trailer.directorySize, directory)) return false;
+  std::vector<uint8_t>().swap(stored);
+
+  uint32_t total = 0;
+  std::vector<PackageEntry> entries;
+  if (!ParsePackageEntries(directory, entries, &total)) return false;
+  if (!CheckEntriesFit(entries, trailer.dataStart, directoryStart)) return false;
+
+  g_package.dataStart = trailer.dataStart;
+  g_package.directorySize = trailer.directorySize;
+  g_package.totalSize = total;
+  g_package.entries = std::move(entries);
+  return true;
+}
+
+void ClosePackage() {
+  // The package file is open only inside OpenPackage and ExtractPackage; the entry list stays
+  // for the caller until the next OpenPackage. Nothing is left to release here.
+}

@@ -1,0 +1,58 @@
+// The product package: where it lies, and its installation into the program directory with the
+// progress of the installation page.
+#include <windows.h>
+
+#include "core/text.h"
+#include "package/package.h"
+#include "setup/admin.h"
+#include "setup/file_system.h"
+#include "setup/run_state.h"
+
+namespace {
+uint32_t g_progressPosition = 0;
+uint32_t g_progressMaximum = 0;
+InstallProgressHook g_progressHook = nullptr;
+}  // namespace
+
+std::string ProductPackagePath(const std::string& installerPath, const std::string& tempFolder,
+                               bool split) {
+  // Exact, case-sensitive replacement: an installer named SETUP.EXE keeps its path.
+  if (split) return ReplaceAll(installerPath, ".exe", ".pkj");
+  return tempFolder + "setup.pck";
+}
+
+void SetInstallProgressHook(InstallProgressHook hook) { g_progressHook = hook; }
+
+uint32_t InstallProgressPosition() { return g_progressPosition; }
+
+void AdvanceInstallProgress() {
+  if (g_package.current < g_package.entries.size())
+    g_progressPosition += g_package.entries[g_package.current].size;
+  if (g_progressHook) g_progressHook(g_progressPosition, g_progressMaximum);
+}
+
+void InstallProductPackage(bool showProgress) {
+  // The installation directory is fixed when the installation starts; before that the
+  // descriptor's proposal stands.
+  std::string programDir = !g_run.installDir.empty() ? g_run.installDir : g_run.setup.programDir;
+  if (!programDir.empty() && programDir.back() != '\\') programDir += '\\';
+  if (!programDir.empty() && !FolderExists(programDir)) {
+    WithAdministratorRetry([&] {
+      CreateFolderPath(programDir);
+      return FolderExists(programDir);
+    });
+  }
+
+  const std::string path =
+      ProductPackagePath(g_run.installerPath, g_run.tempFolder, g_run.setup.split != 0);
+  if (showProgress) {
+    OpenPackage(path, AdvanceInstallProgress);
+    g_progressPosition = 0;
+    g_progressMaximum = g_package.totalSize;
+    if (g_progressHook) g_progressHook(0, g_progressMaximum);
+  } else {
+    OpenPackage(path, nullptr);
+  }
+  ExtractPackage(programDir, g_run.setup.noCopyExt);
+  ClosePackage();
+}

@@ -1,0 +1,34 @@
+#include "wizard/language.h"
+
+#include <windows.h>
+
+#include "core/interface_texts.h"
+#include "core/language_list.h"
+#include "setup/ini_file.h"
+#include "setup/run_state.h"
+#include "wizard/language_chooser.h"
+
+int UserLanguageNumber() { return GetUserDefaultLangID() & 0x1FF; }
+
+std::string ChooseLanguageFile(std::string_view list) {
+  int number = UserLanguageNumber();
+  LanguagePick pick = PickLanguageFile(list, number);
+  if (pick.detected) g_run.languageNumber = number;
+  if (pick.needsChooser) return ShowLanguageChooser(list);
+  return pick.file;
+}
+
+void LoadInterfaceTexts(const std::string& path) {
+  ResetInterfaceTexts(g_run.setup.titel, g_run.setup.version);
+  // An empty file name leaves only the folder: there is no file to read.
+  if (path.empty() || path.back() == '\\' || path.back() == '/') return;
+  OpenIniFile(path);
+  ReadInterfaceTexts(OpenIniDocument());
+  CloseIniFile();
+}
+
+void LoadLanguage() {
+  std::string name = ChooseLanguageFile(g_run.setup.language);
+  LoadInterfaceTexts(g_run.tempFolder + name);
+  g_run.languageFile = name;
+}

@@ -1,0 +1,102 @@
+// The real installer with a setup package appended by kvpack.exe unpacks it into its own
+// temporary folder: system temporary folder (TMP of the child) + braced GUID + backslash.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/package_format.h"
+#include "installer_builder.h"
+#include "package_fixture.h"
+
+namespace {
+
+const char kSetupIni[] =
+    "[Settings]\r\nLanguage=English.lng\r\nDefaultDir=%ProgramFiles%\\KvSetupPackageTest\r\n"
+    "[Info]\r\nTitel=Setup package test\r\nVersion=1.0\r\n"
+    "GUID={6A1F4C2E-5B7D-4E0A-9C31-2D8E7F60A5B4}\r\n";
+
+// The folders named like a braced GUID directly inside `folder`.
+std::vector<std::string> GuidFolders(const std::string& folder) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "{*}").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && strlen(data.cFileName) == 38)
+      found.push_back(folder + data.cFileName + "\\");
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return found;
+}
+
+bool ShowedDialog(const InstallerRun& run, const std::string& title) {
+  for (const ShownDialog& d : run.dialogs)
+    if (d.title == title) return true;
+  return false;
+}
+
+TEST(SetupPackage, InstallerUnpacksItsPackageIntoItsTemporaryFolder) {
+  TestInstaller installer("setup_package");
+  installer.SetSetupIni(kSetupIni);
+  const std::string helper = CompressibleText(40000, 3);
+  installer.AddSetupFile("English.lng", "[Requester]\r\n");
+  installer.AddSetupFile("helpers\\nested\\helper.txt", helper);
+  installer.AddSetupFile("helpers\\empty.txt", "");
+  installer.AddProductFile("readme.txt", "product readme");
+  ASSERT_TRUE(installer.Build()) << installer.error();
+
+  // The package as kvpack.exe appended it: after the stub, the subfolder inside.
+  const std::string image = ReadBytes(installer.exePath());
+  const std::string stub = ReadBytes(StubPath());
+  PackageDirectory dir;
+  ASSERT_TRUE(ReadPackageDirectory({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, dir));
+  EXPECT_EQ(dir.trailer.dataStart, stub.size());
+  EXPECT_EQ(image.compare(0, stub.size(), stub), 0);
+
+  const std::string source = installer.folder() + "setup\\helpers\\nested\\helper.txt";
+  const InstallerRun run = installer.RunQuiet("/P:" + installer.ProgramDir());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(ShowedDialog(run, "Error - Copy File")) << "a sound package extracts without error";
+
+  // The end phase deletes only the files directly inside the temporary folder, so the folder
+  // and its subfolders stay for us to look at.
+  const std::vector<std::string> temp = GuidFolders(installer.TempDir());
+  ASSERT_EQ(temp.size(), 1u) << "one temporary folder below the child's TMP";
+  EXPECT_EQ(ReadBytes(temp[0] + "helpers\\nested\\helper.txt"), helper);
+  EXPECT_EQ(LastWriteTimeOf(temp[0] + "helpers\\nested\\helper.txt"), LastWriteTimeOf(source));
+  if (FileSystemKeepsCreationTimes(installer.folder()))
+    EXPECT_EQ(CreationTimeOf(temp[0] + "helpers\\nested\\helper.txt"), CreationTimeOf(source));
+  EXPECT_EQ(ReadBytes(temp[0] + "helpers\\empty.txt"), "");
+  EXPECT_FALSE(PathExists(temp[0] + "setup.ini")) << "files directly inside are deleted";
+}
+
+TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
+  TestInstaller installer("setup_package_damaged");
+  installer.SetSetupIni(kSetupIni);
+  installer.AddSetupFile("English.lng", "[Requester]\r\n");
+  installer.AddSetupFile("helpers\\data.txt", CompressibleText(40000, 8));
+  ASSERT_TRUE(installer.Build()) << installer.error();
+
+  std::string image = ReadBytes(installer.exePath());
+  PackageDirectory dir;
+  ASSERT_TRUE(ReadPackageDirectory({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, dir));
+  const std::vector<uint32_t> positions = EntryDataPositions(dir.entries, dir.trailer.dataStart);
+  size_t index = 0;
+  while (index < dir.entries.size() && dir.entries[index].name != "helpers\\data.txt") ++index;
+  ASSERT_LT(index, dir.entries.size());
+  ASSERT_LT(dir.entries[index].storedSize, dir.entries[index].size) << "a JC block";
+  image[positions[index] + dir.entries[index].storedSize / 2] ^= 0x11;
+  ASSERT_TRUE(WriteBytes(installer.exePath(), image));
+
+  const InstallerRun run =
+      installer.RunQuiet("/P:" + installer.ProgramDir(), {{"Error - Copy File", IDOK}});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ShowedDialog(run, "Error - Copy File"));
+  const std::vector<std::string> temp = GuidFolders(installer.TempDir());
+  ASSERT_EQ(temp.size(), 1u);
+  EXPECT_FALSE(PathExists(temp[0] + "helpers\\data.txt")) << "the damaged file is not installed";
+}
+
+}  // namespace

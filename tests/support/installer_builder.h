@@ -1,0 +1,81 @@
+#pragma once
+// Builds real test installers and runs them: a setup folder (setup.ini and other files) and a
+// product folder are written into a fresh folder of the test area, kvpack.exe appends them to
+// kestravon.exe, and the installer runs as its own process while the test answers its dialogs.
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// A dialog the installer is expected to show, and the button (IDYES, IDNO, IDOK...) to press.
+struct DialogAnswer {
+  std::string title;  // exact window title
+  int button;
+};
+
+// A dialog window the installer showed while it ran.
+struct ShownDialog {
+  std::string title;
+  std::string text;     // the message text of a message box (static control 0xFFFF)
+  bool answered = false;  // it matched an expected answer; otherwise it was closed by the test
+};
+
+struct InstallerRun {
+  int exitCode = -1;  // -1: not started or killed after the time limit
+  std::vector<ShownDialog> dialogs;
+};
+
+class TestInstaller {
+ public:
+  // `name` names the work folder below the build tree's test area; it is emptied first.
+  explicit TestInstaller(const std::string& name);
+
+  void SetSetupIni(const std::string& text) { setupIni_ = text; }
+  // A file of the setup package besides setup.ini (language files, scripts, helpers).
+  void AddSetupFile(const std::string& name, const std::string& content);
+  // A file of the product, relative to the installation directory (folders with backslashes).
+  void AddProductFile(const std::string& relativePath, const std::string& content);
+
+  // Writes both folders and runs kvpack.exe. False (with the reason in error()) when it failed.
+  bool Build();
+
+  // Runs the installer with "/Q" and `extraArguments`, with TMP and TEMP set to a private folder,
+  // answers the expected dialogs (each once, in any order) and closes unexpected ones with their
+  // Cancel, No or OK button. Waits up to `timeoutMs`.
+  InstallerRun RunQuiet(const std::string& extraArguments = "",
+                        const std::vector<DialogAnswer>& answers = {},
+                        DWORD timeoutMs = 90000) const;
+
+  const std::string& folder() const { return folder_; }          // work folder, ends in "\"
+  std::string ProgramDir() const { return folder_ + "Program\\"; }  // suggested /P target
+  std::string TempDir() const { return folder_ + "temp\\"; }        // TMP of the installer
+  const std::string& exePath() const { return exePath_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string folder_;
+  std::string setupIni_;
+  std::vector<std::pair<std::string, std::string>> setupFiles_;
+  std::vector<std::pair<std::string, std::string>> productFiles_;
+  std::string exePath_;
+  std::string error_;
+};
+
+// Deletes a folder with everything in it (with or without a trailing backslash).
+void EraseFolderTree(const std::string& folder);
+
+// The stub and the packer of this build tree (Win32 paths).
+std::string StubPath();
+std::string KvpackPath();
+
+// An INI file as its lines appear: group, key and value with surrounding blanks removed, keys
+// before the first group with an empty group. Comment lines are left out.
+struct IniLine {
+  std::string group, key, value;
+  bool operator==(const IniLine&) const = default;
+};
+std::vector<IniLine> ReadIniLines(const std::string& path);
+// The value of group/key (case-insensitive names), or `missing` when absent.
+std::string IniValue(const std::vector<IniLine>& lines, const std::string& group,
+                     const std::string& key, const std::string& missing = "<missing>");

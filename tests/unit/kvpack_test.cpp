@@ -1,0 +1,296 @@
+// kvpack driven through its command logic on real folders: natively and, as kvpack.exe would
+// run, under Wine.
+#include "kvpack_lib.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/package_format.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path U8(const char* text) { return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text))); }
+
+std::string Str(const fs::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& data) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
+
+class Kvpack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("kvpack_test_" + std::string(info->name()) + "_" +
+             std::to_string(std::random_device{}()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  int Run(std::vector<std::string> args) {
+    out_.clear(), warnings_.clear(), error_.clear();
+    return kvpack::Run(args, out_, warnings_, error_);
+  }
+
+  // A product tree: nested folders, an empty file, text that compresses, bytes that do not,
+  // a name outside ASCII, and fixed times (multiples of 100 ns, as FILETIMEs hold them).
+  fs::path MakeTree() {
+    const fs::path dir = root_ / "product";
+    std::mt19937 random(42);
+    std::vector<uint8_t> noise(50000);
+    for (auto& b : noise) b = static_cast<uint8_t>(random());
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i % 37) + " of the help file\n";
+    WriteFile(dir / "app.exe", noise);
+    WriteFile(dir / "help" / "manual.txt", Text(text));
+    WriteFile(dir / "help" / "deep" / "deeper" / "note.txt", Text("note"));
+    WriteFile(dir / "empty.dat", {});
+    WriteFile(dir / U8("r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC.txt"), Text("euro"));
+    fs::create_directories(dir / "emptyfolder");
+    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    int n = 0;
+    for (const auto& item : fs::recursive_directory_iterator(dir)) {
+      if (item.is_regular_file())
+        fs::last_write_time(item.path(), base + std::chrono::seconds(1000 * ++n) +
+                                             std::chrono::microseconds(123457));
+    }
+    return dir;
+  }
+
+  // Relative path -> content ("<dir>" for folders) and last-write FILETIME.
+  static std::map<std::string, std::pair<std::vector<uint8_t>, uint64_t>> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::pair<std::vector<uint8_t>, uint64_t>> files;
+    for (const auto& item : fs::recursive_directory_iterator(dir)) {
+      uint64_t creation = 0, lastWrite = 0;
+      EXPECT_TRUE(kvpack::ReadFileTimes(item.path(), creation, lastWrite));
+      const std::string name = Str(fs::relative(item.path(), dir));
+      if (item.is_directory())
+        files[name] = {Text("<dir>"), 0};
+      else
+        files[name] = {ReadFile(item.path()), lastWrite};
+    }
+    return files;
+  }
+
+  fs::path root_;
+  std::string out_, warnings_, error_;
+#ifdef _WIN32
+  HANDLE locked_ = INVALID_HANDLE_VALUE;
+#endif
+};
+
+TEST_F(Kvpack, PackListVerifyExtractRoundTrip) {
+  const fs::path tree = MakeTree();
+  const std::string package = Str(root_ / "product.pkg");
+  ASSERT_EQ(Run({"pack", Str(tree), "-o", package}), 0) << error_;
+
+  ASSERT_EQ(Run({"list", package}), 0) << error_;
+  EXPECT_NE(out_.find("help\\deep\\deeper\\note.txt"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC.txt"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("emptyfolder\\"), std::string::npos) << out_;
+
+  ASSERT_EQ(Run({"verify", package}), 0) << error_;
+  EXPECT_EQ(out_.rfind("OK: 5 files, 4 folders", 0), 0u) << out_;
+
+  // Names are stored in Windows-1252 and in sorted order; compressible text takes a JC block.
+  std::vector<uint8_t> bytes = ReadFile(root_ / "product.pkg");
+  PackageDirectory dir;
+  ASSERT_TRUE(ReadPackageDirectory(bytes, dir));
+  std::vector<std::string> names;
+  for (const auto& e : dir.entries) names.push_back(e.name);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "r\xE9sum\xE9 \x80.txt"), names.end());
+  for (const auto& e : dir.entries) {
+    if (e.name == "help\\manual.txt") EXPECT_LT(e.storedSize, e.size / 4);
+    if (e.name == "app.exe") EXPECT_EQ(e.storedSize, e.size);
+  }
+
+  const fs::path copy = root_ / "copy";
+  ASSERT_EQ(Run({"extract", package, Str(copy)}), 0) << error_;
+  const auto expected = Snapshot(tree);
+  const auto actual = Snapshot(copy);
+  ASSERT_EQ(actual.size(), expected.size());
+  for (const auto& [name, file] : expected) {
+    ASSERT_TRUE(actual.count(name)) << name;
+    EXPECT_EQ(actual.at(name).first, file.first) << name;
+    EXPECT_EQ(actual.at(name).second, file.second) << name << ": last-write time";
+  }
+}
+
+TEST_F(Kvpack, SameInputGivesTheSameBytesAtEveryLevel) {
+  const fs::path tree = MakeTree();
+  for (const char* level : {"fast", "normal", "max"}) {
+    const std::string a = Str(root_ / "a.pkg"), b = Str(root_ / "b.pkg");
+    ASSERT_EQ(Run({"pack", Str(tree), "-o", a, "--level", level}), 0) << error_;
+    ASSERT_EQ(Run({"pack", "-l", level, Str(tree), "-o", b}), 0) << error_;
+    EXPECT_EQ(ReadFile(a), ReadFile(b)) << level;
+    ASSERT_EQ(Run({"verify", b}), 0) << level << ": " << error_;
+  }
+}
+
+TEST_F(Kvpack, BuildAppendsTheSetupPackageToTheStub) {
+  const fs::path product = MakeTree();
+  const fs::path setup = root_ / "setup";
+  WriteFile(setup / "setup.ini", Text("[Settings]\r\nSplit=0\r\n[Info]\r\nTitel=Demo\r\n"));
+  WriteFile(setup / "English.lng", Text("[Requester]\r\n"));
+  WriteFile(setup / "scripts" / "after.vbs", Text("' nothing\r\n"));
+  const std::vector<uint8_t> stub = Text(std::string(5000, 'M') + "Pack");
+  WriteFile(root_ / "stub.exe", stub);
+
+  const std::string exe = Str(root_ / "Setup.exe");
+  ASSERT_EQ(Run({"build", Str(setup), "--stub", Str(root_ / "stub.exe"), "-o", exe, "--product",
+                 Str(product)}),
+            0)
+      << error_;
+  EXPECT_TRUE(warnings_.empty()) << warnings_;
+  const std::vector<uint8_t> image = ReadFile(exe);
+  ASSERT_GT(image.size(), stub.size());
+  EXPECT_TRUE(std::equal(stub.begin(), stub.end(), image.begin())) << "stub kept unchanged";
+  PackageDirectory dir;
+  ASSERT_TRUE(ReadPackageDirectory(image, dir));
+  EXPECT_EQ(dir.trailer.dataStart, stub.size());
+  std::vector<std::string> names;
+  for (const auto& e : dir.entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"English.lng", "scripts\\", "scripts\\after.vbs",
+                                             "setup.ini", "setup.pck"}));
+
+  // setup.pck inside is the product package: extract the setup, then the product from it.
+  ASSERT_EQ(Run({"extract", exe, Str(root_ / "temp")}), 0) << error_;
+  ASSERT_EQ(Run({"extract", Str(root_ / "temp" / "setup.pck"), Str(root_ / "installed")}), 0) << error_;
+  const auto expected = Snapshot(product);
+  const auto installed = Snapshot(root_ / "installed");
+  ASSERT_EQ(installed.size(), expected.size());
+  for (const auto& [name, file] : expected) EXPECT_EQ(installed.at(name).first, file.first) << name;
+
+  // The descriptor asks for a split package that the build does not make: a warning.
+  ASSERT_EQ(Run({"build", Str(setup), "--stub", Str(root_ / "stub.exe"), "-o", exe, "--product",
+                 Str(product), "--split"}),
+            0)
+      << error_;
+  EXPECT_NE(warnings_.find("Split=0"), std::string::npos) << warnings_;
+  ASSERT_TRUE(fs::exists(root_ / "Setup.pkj"));
+  ASSERT_TRUE(ReadPackageDirectory(ReadFile(exe), dir));
+  for (const auto& e : dir.entries) EXPECT_NE(e.name, "setup.pck");
+  ASSERT_EQ(Run({"verify", Str(root_ / "Setup.pkj")}), 0) << error_;
+}
+
+TEST_F(Kvpack, RefusesWhatCannotBePackedWithOneLineNamingTheFile) {
+  const fs::path stub = root_ / "stub.exe";
+  WriteFile(stub, Text("MZ"));
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::string>()> make;
+    const char* fileInMessage;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"name outside Windows-1252",
+       [&] {
+         WriteFile(root_ / "a" / U8("\xC5\x82\xC3\xB3" "d\xC5\xBA.txt"), Text("x"));
+         return std::vector<std::string>{"pack", Str(root_ / "a"), "-o", Str(root_ / "a.pkg")};
+       },
+       "\xC5\x82\xC3\xB3" "d\xC5\xBA.txt", "Windows-1252"},
+      {"file of 2 GiB",
+       [&] {
+         fs::create_directories(root_ / "b");
+         { std::ofstream(root_ / "b" / "huge.bin"); }
+         fs::resize_file(root_ / "b" / "huge.bin", 0x80000000ull);  // sparse
+         return std::vector<std::string>{"pack", Str(root_ / "b"), "-o", Str(root_ / "b.pkg")};
+       },
+       "huge.bin", "2 GiB"},
+      {"missing input folder",
+       [&] { return std::vector<std::string>{"pack", Str(root_ / "none"), "-o", Str(root_ / "c.pkg")}; },
+       "none", "not a folder"},
+      {"not a package",
+       [&] { return std::vector<std::string>{"list", Str(stub)}; }, "stub.exe", "not a package"},
+      {"damaged package",
+       [&] {
+         std::vector<uint8_t> bad = Text("xxxx");
+         for (uint32_t v : {4000u, 4000u, 0u, kPackageSignature}) AppendLe32(bad, v);
+         WriteFile(root_ / "bad.pkg", bad);
+         return std::vector<std::string>{"verify", Str(root_ / "bad.pkg")};
+       },
+       "bad.pkg", "damaged"},
+      {"split setup without .exe in its name",
+       [&] {
+         WriteFile(root_ / "s" / "setup.ini", Text("[Settings]\r\nSplit=1\r\n"));
+         fs::create_directories(root_ / "p");
+         return std::vector<std::string>{"build", Str(root_ / "s"), "--stub", Str(stub), "-o",
+                                         Str(root_ / "SETUP.EXE"), "--product", Str(root_ / "p"),
+                                         "--split"};
+       },
+       "SETUP.EXE", ".exe"},
+      {"unreadable input",
+       [&] {
+         WriteFile(root_ / "u" / "ok.txt", Text("x"));
+#ifdef _WIN32
+         // Held open without sharing: nobody else can read it.
+         locked_ = CreateFileW((root_ / "u" / "locked.txt").wstring().c_str(), GENERIC_WRITE, 0,
+                               nullptr, CREATE_ALWAYS, 0, nullptr);
+#else
+         fs::create_symlink(root_ / "nowhere", root_ / "u" / "locked.txt");
+#endif
+         return std::vector<std::string>{"pack", Str(root_ / "u"), "-o", Str(root_ / "u.pkg")};
+       },
+       "locked.txt", "read"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(Run(c.make()), 0) << c.what;
+    EXPECT_NE(error_.find(c.fileInMessage), std::string::npos) << c.what << ": " << error_;
+    EXPECT_NE(error_.find(c.reason), std::string::npos) << c.what << ": " << error_;
+    EXPECT_EQ(error_.find('\n'), std::string::npos) << c.what << ": " << error_;
+  }
+#ifdef _WIN32
+  CloseHandle(locked_);
+#endif
+  EXPECT_NE(Run({"frobnicate"}), 0);
+  EXPECT_NE(Run({"pack", Str(root_), "-o", Str(root_ / "x.pkg"), "--level", "extreme"}), 0);
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(out_.find("usage: kvpack"), std::string::npos);
+}
+
+TEST_F(Kvpack, ExtractRefusesNamesLeavingTheTarget) {
+  std::vector<uint8_t> file;
+  PackageWriter writer(0, PackLevel::Fast, false);
+  ASSERT_TRUE(writer.AddFile("..\\escaped.txt", Text("bad"), 0, 0, file));
+  ASSERT_TRUE(writer.Finish(file));
+  WriteFile(root_ / "evil.pkg", file);
+  EXPECT_NE(Run({"extract", Str(root_ / "evil.pkg"), Str(root_ / "out")}), 0);
+  EXPECT_NE(error_.find("leaves the target"), std::string::npos) << error_;
+  EXPECT_FALSE(fs::exists(root_ / "escaped.txt"));
+  EXPECT_NE(Run({"verify", Str(root_ / "evil.pkg")}), 0);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// Opening and extracting packages on a real (Wine) file system.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "package/package.h"
+#include "package_fixture.h"
+#include "setup/run_state.h"
+
+namespace {
+
+constexpr uint64_t kTime1 = 0x01D5A1B2C3D4E5F6ull;  // 2019, odd 100-ns digits on purpose
+constexpr uint64_t kTime2 = 0x01D9010203040506ull;
+constexpr uint64_t kOldTime = 0x01C0000000000000ull;
+
+int g_progressCalls = 0;
+void CountProgress() { ++g_progressCalls; }
+
+class Extraction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = MakePackageTestFolder("extract");
+    target_ = folder_ + "target\\";
+    g_progressCalls = 0;
+  }
+  void TearDown() override { RemoveTree(folder_); }
+
+  // Writes the package, opens it and extracts it into the target folder.
+  bool Extract(const std::vector<FixtureEntry>& entries, const std::string& noCopy = {},
+               bool compress = true) {
+    const std::string package = folder_ + "test.pkg";
+    EXPECT_TRUE(WritePackage(package, entries, "MZ-stub", compress));
+    EXPECT_TRUE(OpenPackage(package, CountProgress));
+    const bool result = ExtractPackage(target_, noCopy);
+    ClosePackage();
+    return result;
+  }
+
+  std::string folder_, target_;
+};
+
+TEST_F(Extraction, WritesFoldersAndFilesWithTheirExactTimes) {
+  const std::string readme = CompressibleText(30000);
+  const std::string binary = NoiseBytes(5000, 3);
+  const std::vector<FixtureEntry> entries = {
+      {"docs\\", kEntryFolder, "", kTime1, kTime2},
+      {"docs\\readme.txt", kEntryFile, readme, kTime1, kTime2},
+      {"bin\\deep\\er\\tool.dll", kEntryFile, binary, kTime2, kTime1},  // folders made on the way
+      {"empty.txt", kEntryFile, "", kTime2, kTime2 + 1},
+      {"last.txt", kEntryFile, "end", kTime1 + 7, kTime1 + 9},
+  };
+  const bool creationKept = FileSystemKeepsCreationTimes(folder_);
+  if (!creationKept) std::printf("note: this file system does not keep creation times\n");
+  for (bool compress : {true, false}) {
+    SCOPED_TRACE(compress ? "compressed" : "raw");
+    g_progressCalls = 0;
+    ASSERT_TRUE(Extract(entries, {}, compress));
+    EXPECT_EQ(ReadBytes(target_ + "docs\\readme.txt"), readme);
+    EXPECT_EQ(ReadBytes(target_ + "bin\\deep\\er\\tool.dll"), binary);
+    EXPECT_EQ(ReadBytes(target_ + "empty.txt"), "");
+    EXPECT_EQ(ReadBytes(target_ + "last.txt"), "end");
+    for (const FixtureEntry& e : entries) {
+      if (e.kind != kEntryFile) continue;
+      if (creationKept) EXPECT_EQ(CreationTimeOf(target_ + e.name), e.creationTime) << e.name;
+      EXPECT_EQ(LastWriteTimeOf(target_ + e.name), e.lastWriteTime) << e.name;
+    }
+    // Progress after each non-empty file only.
+    EXPECT_EQ(g_progressCalls, 3);
+  }
+  EXPECT_EQ(g_package.totalSize, readme.size() + binary.size() + 3);
+}
+
+TEST_F(Extraction, NoCopyListKeepsExistingFilesAndReadsOn) {
+  CreateDirectoryA(target_.c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(target_ + "uninstall.dat", "old record"));
+  ASSERT_TRUE(SetTimes(target_ + "uninstall.dat", kOldTime, kOldTime));
+  ASSERT_TRUE(WriteBytes(target_ + "app.ini", "old settings"));
+  ASSERT_TRUE(WriteBytes(target_ + "upper.DAT", "old upper"));
+  const std::string next = CompressibleText(8000, 5);
+  const std::vector<FixtureEntry> entries = {
+      {"app.ini", kEntryFile, "", kTime1, kTime1},  // empty entry: the kept file is not truncated
+      {"uninstall.dat", kEntryFile, CompressibleText(4000, 1), kTime1, kTime1},
+      {"next.txt", kEntryFile, next, kTime1, kTime2},
+      {"fresh.dat", kEntryFile, "new", kTime1, kTime1},  // not there yet: written
+      {"upper.DAT", kEntryFile, "new upper", kTime1, kTime1},  // the list is case-sensitive
+  };
+  EXPECT_FALSE(Extract(entries, "dat|ini|")) << "kept files count as not written";
+  EXPECT_EQ(ReadBytes(target_ + "uninstall.dat"), "old record");
+  EXPECT_EQ(LastWriteTimeOf(target_ + "uninstall.dat"), kOldTime);
+  EXPECT_EQ(ReadBytes(target_ + "app.ini"), "old settings");
+  EXPECT_EQ(ReadBytes(target_ + "next.txt"), next) << "the entry after a kept one";
+  EXPECT_EQ(ReadBytes(target_ + "fresh.dat"), "new");
+  EXPECT_EQ(ReadBytes(target_ + "upper.DAT"), "new upper");
+  EXPECT_EQ(g_progressCalls, 3) << "kept files do not move the progress";
+
+  // Without a trailing separator only the first field counts: ini files are replaced.
+  EXPECT_FALSE(Extract(entries, "dat|ini"));
+  EXPECT_EQ(ReadBytes(target_ + "app.ini"), "");
+  EXPECT_EQ(ReadBytes(target_ + "uninstall.dat"), "old record");
+
+  // An empty list writes everything.
+  EXPECT_TRUE(Extract(entries, ""));
+  EXPECT_EQ(ReadBytes(target_ + "uninstall.dat"), entries[1].data);
+}
+
+TEST_F(Extraction, RefusesNamesOutsideTheTargetAndGoesOn) {
+  const std::vector<FixtureEntry> entries = {
+      {"..\\escaped.txt", kEntryFile, "bad", kTime1, kTime1},
+      {"sub\\..\\..\\escaped2.txt", kEntryFile, CompressibleText(3000), kTime1, kTime1},
+      {"..\\escapedfolder\\", kEntryFolder, "", kTime1, kTime1},
+      {"\\rooted.txt", kEntryFile, "bad", kTime1, kTime1},
+      {folder_ + "absolute.txt", kEntryFile, "bad", kTime1, kTime1},
+      {"..\\empty.txt", kEntryFile, "", kTime1, kTime1},
+      {"good.txt", kEntryFile, "good", kTime1, kTime1},
+  };
+  EXPECT_FALSE(Extract(entries));
+  EXPECT_FALSE(PathExists(folder_ + "escaped.txt"));
+  EXPECT_FALSE(PathExists(folder_ + "escaped2.txt"));
+  EXPECT_FALSE(PathExists(folder_ + "escapedfolder"));
+  EXPECT_FALSE(PathExists(folder_ + "absolute.txt"));
+  EXPECT_FALSE(PathExists(folder_ + "empty.txt"));
+  EXPECT_EQ(ReadBytes(target_ + "good.txt"), "good");
+}
+
+TEST_F(Extraction, DamagedBlockLeavesTheExistingFileUntouched) {
+  CreateDirectoryA(target_.c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(target_ + "data.txt", "the good old data"));
+  ASSERT_TRUE(SetTimes(target_ + "data.txt", kOldTime, kOldTime));
+  const std::string text = CompressibleText(20000, 9);
+  std::vector<uint8_t> bytes = BuildPackage(
+      {{"data.txt", kEntryFile, text, kTime1, kTime1}, {"after.txt", kEntryFile, "after", kTime1, kTime1}},
+      "MZ");
+  PackageDirectory dir;
+  ASSERT_TRUE(ReadPackageDirectory(bytes, dir));
+  ASSERT_LT(dir.entries[0].storedSize, dir.entries[0].size) << "stored as a JC block";
+  bytes[2 + dir.entries[0].storedSize / 2] ^= 0x24;  // inside the block's bitstream
+  const std::string package = folder_ + "damaged.pkg";
+  ASSERT_TRUE(WriteBytes(package, std::string(bytes.begin(), bytes.end())));
+
+  ASSERT_TRUE(OpenPackage(package, nullptr));
+  EXPECT_FALSE(ExtractPackage(target_, ""));
+  ClosePackage();
+  EXPECT_EQ(ReadBytes(target_ + "data.txt"), "the good old data");
+  EXPECT_EQ(LastWriteTimeOf(target_ + "data.txt"), kOldTime);
+  EXPECT_EQ(ReadBytes(target_ + "after.txt"), "after");
+}
+
+TEST_F(Extraction, EntryOfTwoGibibytesIsRefused) {
+  // Written by hand: no writer makes such an entry. No stored data, so the directory fits.
+  std::vector<PackageEntry> entries(2);
+  entries[0] = {"huge.bin", kEntryFile, 0x80000000u, 0, 0, kTime1, kTime1};
+  entries[1] = {"small.txt", kEntryFile, 2, 2, 0, kTime1, kTime1};
+  std::vector<uint8_t> bytes = {'o', 'k'};
+  const std::vector<uint8_t> directory = SerializePackageDirectory(entries);
+  bytes.insert(bytes.end(), directory.begin(), directory.end());
+  for (uint32_t v : {static_cast<uint32_t>(directory.size()), static_cast<uint32_t>(directory.size()),
+                     0u, kPackageSignature})
+    AppendLe32(bytes, v);
+  const std::string package = folder_ + "huge.pkg";
+  ASSERT_TRUE(WriteBytes(package, std::string(bytes.begin(), bytes.end())));
+  ASSERT_TRUE(OpenPackage(package, nullptr));
+  EXPECT_FALSE(ExtractPackage(target_, ""));
+  ClosePackage();
+  EXPECT_FALSE(PathExists(target_ + "huge.bin"));
+  EXPECT_EQ(ReadBytes(target_ + "small.txt"), "ok");
+}
+
+TEST_F(Extraction, OpenPackageRefusesWhatIsNoPackage) {
+  const std::string good = folder_ + "good.pkg";
+  ASSERT_TRUE(WritePackage(good, {{"a.txt", kEntryFile, "a", kTime1, kTime1}}));
+  ASSERT_TRUE(WriteBytes(folder_ + "empty.pkg", ""));
+  ASSERT_TRUE(WriteBytes(folder_ + "plain.txt", CompressibleText(1000)));
+  std::vector<uint8_t> damaged = BuildPackage({{"a.txt", kEntryFile, "a", kTime1, kTime1}});
+  damaged[damaged.size() - kPackageTrailerSize] += 1;  // directory size one more than written
+  ASSERT_TRUE(WriteBytes(folder_ + "damaged.pkg", std::string(damaged.begin(), damaged.end())));
+
+  for (const std::string& path : {folder_ + "missing.pkg", folder_ + "empty.pkg",
+                                  folder_ + "plain.txt", folder_ + "damaged.pkg", folder_}) {
+    ASSERT_TRUE(OpenPackage(good, nullptr));
+    ASSERT_EQ(g_package.entries.size(), 1u);
+    EXPECT_FALSE(OpenPackage(path, nullptr)) << path;
+    EXPECT_TRUE(g_package.entries.empty()) << path << ": the earlier list is gone";
+    EXPECT_EQ(g_package.totalSize, 0u);
+    // Extracting an empty list writes nothing and is no failure.
+    EXPECT_TRUE(ExtractPackage(target_, ""));
+    ClosePackage();
+  }
+  EXPECT_FALSE(PathExists(target_ + "a.txt"));
+
+  // A package that disappears between opening and extraction fails its entries.
+  ASSERT_TRUE(OpenPackage(good, nullptr));
+  ASSERT_TRUE(DeleteFileA(good.c_str()));
+  EXPECT_FALSE(ExtractPackage(target_, ""));
+  ClosePackage();
+}
+
+TEST(ProductPackage, PathFollowsTheSplitRule) {
+  struct Case {
+    const char* installer;
+    bool split;
+    const char* expected;
+  } cases[] = {
+      {"D:\\dist\\setup.exe", false, "C:\\tmp\\{G}\\setup.pck"},
+      {"D:\\dist\\setup.exe", true, "D:\\dist\\setup.pkj"},
+      {"D:\\my.exe.files\\setup.exe", true, "D:\\my.pkj.files\\setup.pkj"},
+      {"D:\\dist\\SETUP.EXE", true, "D:\\dist\\SETUP.EXE"},  // case-sensitive: its own file
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProductPackagePath(c.installer, "C:\\tmp\\{G}\\", c.split), c.expected) << c.installer;
+}
+
+class ProductInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = MakePackageTestFolder("product");
+    g_run = RunState{};
+    g_run.tempFolder = folder_ + "temp\\";
+    g_run.installerPath = folder_ + "dist\\Setup.exe";
+    g_run.installDir = folder_ + "Program Files\\Vendor\\Product\\";
+    CreateDirectoryA(g_run.tempFolder.c_str(), nullptr);
+    CreateDirectoryA((folder_ + "dist").c_str(), nullptr);
+    positions_.clear();
+    SetInstallProgressHook(Record);
+  }
+  void TearDown() override {
+    SetInstallProgressHook(nullptr);
+    g_run = RunState{};
+    RemoveTree(folder_);
+  }
+  static void Record(uint32_t position, uint32_t maximum) {
+    positions_.push_back(position);
+    maximum_ = maximum;
+  }
+  static inline std::vector<uint32_t> positions_;
+  static inline uint32_t maximum_ = 0;
+  std::string folder_;
+};
+
+TEST_F(ProductInstall, ProgressMovesByEachWrittenFile) {
+  ASSERT_TRUE(WritePackage(g_run.tempFolder + "setup.pck",
+                           {{"a.bin", kEntryFile, NoiseBytes(100, 1), kTime1, kTime1},
+                            {"docs\\empty.txt", kEntryFile, "", kTime1, kTime1},
+                            {"docs\\b.txt", kEntryFile, CompressibleText(50), kTime1, kTime1}}));
+  InstallProductPackage(true);
+  EXPECT_EQ(maximum_, 150u);
+  EXPECT_EQ(positions_, (std::vector<uint32_t>{0, 100, 150}));
+  EXPECT_EQ(InstallProgressPosition(), 150u);
+  EXPECT_EQ(ReadBytes(g_run.installDir + "a.bin"), NoiseBytes(100, 1));
+  EXPECT_EQ(ReadBytes(g_run.installDir + "docs\\empty.txt"), "");
+
+  // Without progress the hook stays quiet.
+  positions_.clear();
+  InstallProductPackage(false);
+  EXPECT_TRUE(positions_.empty());
+}
+
+TEST_F(ProductInstall, SplitPackageLiesBesideTheInstaller) {
+  g_run.setup.split = 1;
+  g_run.setup.noCopyExt = "cfg|";
+  ASSERT_TRUE(WritePackage(folder_ + "dist\\Setup.pkj",
+                           {{"from-split.txt", kEntryFile, "split", kTime1, kTime1},
+                            {"user.cfg", kEntryFile, "default", kTime1, kTime1}}));
+  ASSERT_TRUE(WritePackage(g_run.tempFolder + "setup.pck",
+                           {{"from-temp.txt", kEntryFile, "temp", kTime1, kTime1}}));
+  CreateFolderPath(g_run.installDir);
+  ASSERT_TRUE(WriteBytes(g_run.installDir + "user.cfg", "mine"));
+  InstallProductPackage(false);
+  EXPECT_EQ(ReadBytes(g_run.installDir + "from-split.txt"), "split");
+  EXPECT_FALSE(PathExists(g_run.installDir + "from-temp.txt"));
+  EXPECT_EQ(ReadBytes(g_run.installDir + "user.cfg"), "mine");
+}
+
+TEST(CreateFolderPath, CreatesOnlyComponentsFollowedByABackslash) {
+  const std::string folder = MakePackageTestFolder("folders");
+  CreateFolderPath(folder + "A\\B");
+  EXPECT_TRUE(PathExists(folder + "A"));
+  EXPECT_FALSE(PathExists(folder + "A\\B"));
+  CreateFolderPath(folder + "A\\B\\C\\");
+  EXPECT_TRUE(PathExists(folder + "A\\B\\C"));
+  RemoveTree(folder);
+}
+
+}  // namespace
