@@ -167,6 +167,7 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
   uint8_t* out = outBegin;
   unsigned literalWidth = 0;  // 0 until a literal-width token
   uint32_t literalBase = 0;
+  uint8_t* literalEnd = outBegin;
   unsigned offsetWidth = 8;
   uint32_t lastOffset = 1;
   UnpackResult failure = UnpackResult::Ok;
@@ -176,12 +177,9 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
     if (d.bits >> 63) {  // 1: literal
       d.bits <<= 1;
       --d.count;
-      if (literalWidth == 0) {
-        failure = UnpackResult::LiteralBeforeWidth;
-        break;
-      }
-      if (out == outEnd) {
-        failure = UnpackResult::OutputOverrun;
+      // One compare covers both faults: literalEnd stays at the start until a width is set.
+      if (out >= literalEnd) {
+        failure = literalWidth ? UnpackResult::OutputOverrun : UnpackResult::LiteralBeforeWidth;
         break;
       }
       *out++ = static_cast<uint8_t>(d.Take(literalWidth) + literalBase);
@@ -233,7 +231,7 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
         failure = UnpackResult::OutputOverrun;
         break;
       }
-      if (lastOffset > out - outBegin) {
+      if (lastOffset > static_cast<size_t>(out - outBegin)) {
         failure = UnpackResult::DistanceTooFar;
         break;
       }
@@ -245,7 +243,7 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
       const uint32_t distance = d.Take(7);
       const uint32_t n = d.Take(2);
       if (distance) {
-        if (distance > out - outBegin) {
+        if (distance > static_cast<size_t>(out - outBegin)) {
           failure = UnpackResult::DistanceTooFar;
           break;
         }
@@ -255,7 +253,10 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
         }
         lastOffset = distance;
         const uint8_t* from = out - distance;
-        for (uint32_t i = 0; i < n + 2; ++i) out[i] = from[i];
+        if (distance >= 8 && outEnd - out >= 8)
+          std::memcpy(out, from, 8);  // the spare bytes are overwritten by later output
+        else
+          for (uint32_t i = 0; i < n + 2; ++i) out[i] = from[i];
         out += n + 2;
         continue;
       }
@@ -270,7 +271,7 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
         failure = UnpackResult::OutputOverrun;
         break;
       }
-      if (v - 1 > out - outBegin) {
+      if (v - 1 > static_cast<size_t>(out - outBegin)) {
         failure = UnpackResult::DistanceTooFar;
         break;
       }
@@ -314,6 +315,7 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
       literalWidth = 7;
       literalBase = d.Take(8);
     }
+    literalEnd = outEnd;
   }
 
   // A stream cut short decodes zero bits as its end; whatever stopped it, that is the fault.

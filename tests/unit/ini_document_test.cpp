@@ -52,8 +52,8 @@ const LookupCase kLookupCases[] = {
     {"[A]\rk=1\r[B]\rk=2\r", "B", "k", "2"},
     {"[A]\r\n\r\n\n\r[B]\n\n\nk=2", "B", "k", "2"},
     {"k=no line end", "", "k", "no line end"},
-    {std::string("[A]\nk=a\0b\nj=2\n", 16), "A", "j", "2"},
-    {std::string("[A]\nk=a\0b\nj=2\n", 16), "A", "k", std::string("a\0b", 3)},
+    {std::string("[A]\nk=a\0b\nj=2\n", 14), "A", "j", "2"},
+    {std::string("[A]\nk=a\0b\nj=2\n", 14), "A", "k", std::string("a\0b", 3)},
     {"[A]\nkey with blanks = 5\n", "A", "KEY WITH BLANKS", "5"},
     {"[A]\n= nameless\n", "A", "", "nameless"},
     {"caf\xC3\xA9=raw\n", "", "caf\xC3\xA9", "raw"},  // no mark: bytes are taken as they are
