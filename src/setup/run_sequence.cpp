@@ -6,12 +6,16 @@
 #include "core/command_line.h"
 #include "core/interface_texts.h"
 #include "core/text.h"
+#include "install/installation.h"
+#include "install/script_task.h"
 #include "package/package.h"
 #include "setup/admin.h"
 #include "setup/descriptor_file.h"
 #include "setup/extra_programs.h"
+#include "setup/file_system.h"
 #include "setup/ini_file.h"
 #include "setup/run_state.h"
+#include "setup/running_check.h"
 #include "setup/temp_folder.h"
 #include "wizard/language.h"
 #include "wizard/message_box.h"
@@ -53,7 +57,11 @@ bool StartUp() {
   ReadDescriptorFirstPass();
   LoadLanguage();
 
-  return true;
+  if (!CheckProductRunning()) {
+    DeleteTempFolder();
+    return false;
+  }
+  return RunBeforeSetup();  // a false here leaves the temporary folder for inspection
 }
 
 void EndPhase() {
@@ -72,9 +80,20 @@ void RunSetup(HINSTANCE instance) {
   SetDllDirectoryA("");
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
+  StartScriptEngine();
 
   if (StartUp()) {
-    EndPhase();
+    if (g_run.quiet) {
+      // Without a descriptor every key has its default, which would install into the bare
+      // Program Files folder and leave an uninstall record there: install nothing instead.
+      if (FileExists(g_run.descriptorPath)) RunInstallation();  // ends with its own clean-up
+      else DeleteTempFolder();
+    } else {
+      // The wizard window is not built by this version: as when it cannot be built, the run
+      // goes on with the end phase.
+      EndPhase();
+    }
   }
   CloseIniFile();
+  StopScriptEngine();
 }

@@ -24,11 +24,15 @@ int CountEntries(const std::string& folder) {
 }
 }  // namespace
 
-TEST(Startup, QuietRunWithoutPackageExitsZeroAndRemovesItsTempFolder) {
+TEST(Startup, QuietRunWithoutPackageInstallsNothingExitsZeroAndRemovesItsTempFolder) {
   std::string temp = MakeTestFolder("startup-temp");
+  char programFiles[MAX_PATH];
+  ExpandEnvironmentStringsA("%ProgramFiles%\\uninstall.dat", programFiles, MAX_PATH);
+  DeleteFileA(programFiles);
   for (const char* arguments : {" /Q", "", " /R:999999999999 /P \"\" /S", " \"/Q", " /x /q /r=3"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(RunAndWait(Stub() + arguments, {{"TMP", temp}, {"TEMP", temp}}), 0);
     EXPECT_EQ(CountEntries(temp), 0);
+    EXPECT_EQ(GetFileAttributesA(programFiles), INVALID_FILE_ATTRIBUTES);
   }
 }

@@ -1,0 +1,106 @@
+#include "core/user_task.h"
+
+#include "core/text.h"
+
+std::string_view TaskField(std::string_view line, int k) {
+  if (k < 1) return {};
+  size_t start = 0;
+  for (int i = 1; i < k; ++i) {
+    size_t bar = line.find('|', start);
+    if (bar == std::string_view::npos) return {};
+    start = bar + 1;
+  }
+  size_t end = line.find('|', start);
+  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+UserTask ParseUserTask(std::string_view line) {
+  UserTask task;
+  // One walk over the line; a line with thousands of separators costs no more than seven fields.
+  size_t start = 0;
+  for (int k = 1; k <= kTaskFieldCount && start <= line.size(); ++k) {
+    size_t bar = line.find('|', start);
+    if (bar == std::string_view::npos) {
+      task.field[k] = std::string(line.substr(start));
+      break;
+    }
+    task.field[k] = std::string(line.substr(start, bar - start));
+    start = bar + 1;
+  }
+  task.type = TaskNumber8(task.field[1]);
+  return task;
+}
+
+int TaskNumber8(std::string_view text) {
+  return static_cast<int8_t>(static_cast<uint32_t>(ParseDecimal(text)) & 0xFFu);
+}
+
+uint32_t TaskRootKey(std::string_view text) { return static_cast<uint32_t>(ParseDecimal(text)); }
+
+bool IsPredefinedRootKey(uint32_t root) {
+  return root >= 0x80000000u && root <= 0x80000005u && root != 0x80000004u;
+}
+
+int TaskCount(int32_t number) {
+  return static_cast<int16_t>(static_cast<uint32_t>(number) & 0xFFFFu);
+}
+
+std::string WithLnkSuffix(std::string_view name) {
+  std::string out(name);
+  if (name.size() < 4 || name.substr(name.size() - 4) != ".lnk") out += ".lnk";
+  return out;
+}
+
+bool HasPlaceholder(std::string_view text) { return CountChar(text, '%') == 2; }
+
+bool IsSafeTaskPath(std::string_view path) {
+  if (path.size() >= kTaskPathLimit) return false;
+  // The system drops trailing dots and blanks of a name, so ". ." or "..." are ".." as well.
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    size_t dots = CountChar(part, '.');
+    if (dots >= 2 && part.find_first_not_of(". ") == std::string_view::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string TaskRecord(int type, std::string_view detail) {
+  std::string out = std::to_string(type);
+  out += '|';
+  out += detail;
+  return out;
+}
+
+std::string TaskRecord(int type, std::string_view detail1, std::string_view detail2) {
+  std::string out = TaskRecord(type, detail1);
+  out += '|';
+  out += detail2;
+  return out;
+}
+
+std::string TaskRecord(int type, std::string_view detail1, std::string_view detail2,
+                       std::string_view detail3) {
+  std::string out = TaskRecord(type, detail1, detail2);
+  out += '|';
+  out += detail3;
+  return out;
+}
+
+std::string RegistryTaskRecord(uint32_t root, std::string_view key, std::string_view name) {
+  return TaskRecord(kTaskRegistryValue, std::to_string(root), key, name);
+}
+
+std::string UpToFirstDot(std::string_view text) {
+  return std::string(text.substr(0, text.find('.')));
+}
+
+std::string UpdaterFileName(std::string_view languageFile) {
+  if (languageFile.empty()) return {};
+  return UpToFirstDot(languageFile) + ".upd";
+}
+
+std::string ProgLinkFallback(std::string_view progExe) { return UpToFirstDot(progExe); }

@@ -1,0 +1,68 @@
+#pragma once
+// User tasks of the setup descriptor: the "|"-separated task line, the numbers in it, the rules
+// for link names and paths, and the task records kept for the uninstaller. No system calls here.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Task types, the low 8 bits (signed) of field 1.
+enum TaskType : int {
+  kTaskDesktopLink = 0,
+  kTaskStartMenuLink = 1,
+  kTaskDesktopUrl = 2,
+  kTaskStartMenuUrl = 3,
+  kTaskStartUpLink = 4,
+  kTaskCopyFile = 5,
+  kTaskRegistryValue = 6,
+  kTaskNothing = 7,
+  kTaskIniValue = 8,
+  kTaskSystemFile = 9,
+  kTaskAssociation = 10,
+  kTaskTypeCount = 11,
+};
+
+// A task needs at most seven fields; later ones are never looked at.
+constexpr int kTaskFieldCount = 7;
+
+struct UserTask {
+  int type = -1;                          // low 8 bits of field 1, signed
+  std::string field[kTaskFieldCount + 1];  // field[1] .. field[7]; a missing field is empty
+};
+
+// Field k (1-based) of a task line: from the (k-1)-th "|" to the k-th or the end of the line.
+std::string_view TaskField(std::string_view line, int k);
+UserTask ParseUserTask(std::string_view line);
+
+// Type, icon index and register flag: a decimal taken modulo 2^32, low 8 bits read as signed.
+int TaskNumber8(std::string_view text);
+// Root key as the predefined handle's value; 2147483649 and -2147483647 are the same key.
+uint32_t TaskRootKey(std::string_view text);
+// HKEY_CLASSES_ROOT .. HKEY_CURRENT_CONFIG, except HKEY_PERFORMANCE_DATA. Any other number could
+// be an unrelated open handle of the installer, so it is never passed to the registry.
+bool IsPredefinedRootKey(uint32_t root);
+// "Number" of the task group keeps its low 16 bits, signed.
+int TaskCount(int32_t number);
+
+// A link name gets ".lnk" unless its last four characters are exactly ".lnk" (case matters).
+std::string WithLnkSuffix(std::string_view name);
+// A field with exactly two "%" names a placeholder; any other is relative to the install folder.
+bool HasPlaceholder(std::string_view text);
+
+// A path a task may write to or copy from: no ".." component (which would leave the folder the
+// descriptor names) and shorter than the system's path limit.
+constexpr size_t kTaskPathLimit = 260;
+bool IsSafeTaskPath(std::string_view path);
+
+// Task record: the type in decimal, "|", then the detail parts separated by "|".
+std::string TaskRecord(int type, std::string_view detail);
+std::string TaskRecord(int type, std::string_view detail1, std::string_view detail2);
+std::string TaskRecord(int type, std::string_view detail1, std::string_view detail2,
+                       std::string_view detail3);
+std::string RegistryTaskRecord(uint32_t root, std::string_view key, std::string_view name);
+
+// Text up to the first "." (the whole text without one).
+std::string UpToFirstDot(std::string_view text);
+// English.lng -> English.upd; empty when there is no language file.
+std::string UpdaterFileName(std::string_view languageFile);
+// The uninstaller's name for the product when ProgLink is empty: App.exe -> App.
+std::string ProgLinkFallback(std::string_view progExe);

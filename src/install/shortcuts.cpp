@@ -1,0 +1,139 @@
+#include "install/shortcuts.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <cstdint>
+
+#include "core/interface_texts.h"
+#include "core/placeholders.h"
+#include "core/text.h"
+#include "install/folders.h"
+#include "setup/ini_file.h"
+#include "setup/run_state.h"
+
+namespace {
+
+// Releases a COM interface pointer at the end of its scope.
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() {
+    if (p_) p_->Release();
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  void** out() { return reinterpret_cast<void**>(&p_); }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// COM for the calling thread for one shortcut; a thread already in another apartment model keeps
+// it, and only a successful initialisation is balanced.
+class ComScope {
+ public:
+  ComScope() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ~ComScope() {
+    if (ok_) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  bool ok_;
+};
+
+std::wstring Wide(const std::string& text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
+  wide.resize(static_cast<size_t>(n - 1));
+  return wide;
+}
+
+// The text before the first "." (the whole text when there is none).
+std::string UpToFirstDot(const std::string& text) { return text.substr(0, text.find('.')); }
+
+std::string LinkName(std::string_view group, std::string_view key) {
+  return TrimBlanksTabs(Text(group, key)) + ".lnk";
+}
+
+}  // namespace
+
+bool CreateShortcut(const std::string& target, const std::string& linkFile,
+                    const std::string& workingFolder, const std::string& arguments,
+                    int showCommand, const std::string& description, int hotKey,
+                    const std::string& iconFile, int iconIndex) {
+  const std::string& icon = iconFile == "|" ? target : iconFile;
+  if (iconIndex == -1) iconIndex = 0;
+
+  ComScope com;
+  ComPtr<IShellLinkA> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              link.out())))
+    return false;
+  link->SetPath(target.c_str());
+  link->SetArguments(arguments.c_str());
+  link->SetWorkingDirectory(workingFolder.c_str());
+  link->SetDescription(description.c_str());
+  link->SetShowCmd(showCommand);
+  link->SetHotkey(static_cast<WORD>(hotKey));
+  link->SetIconLocation(icon.c_str(), iconIndex);
+
+  ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return false;
+  std::wstring path = Wide(linkFile);
+  return !path.empty() && SUCCEEDED(file->Save(path.c_str(), TRUE));
+}
+
+std::string UrlIconFile() {
+  char system[MAX_PATH];
+  UINT n = GetSystemDirectoryA(system, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return "C:\\WINDOWS\\system32\\url.dll";
+  return WithBackslash(std::string(system, n)) + "url.dll";
+}
+
+void CreateStartMenuShortcuts(const std::string& folder) {
+  std::string help, url, exe;
+  uint8_t updater = 0, uninstaller = 0;  // held as 8-bit values: 256 counts as 0
+  if (OpenIniFile(g_run.descriptorPath)) {
+    SelectIniGroup("StartMenue");
+    help = ReadIniString("Help");
+    url = ReadIniString("URL");
+    exe = ReadIniString("Exe");
+    updater = static_cast<uint8_t>(ReadIniNumber("IUpdater", 0));
+    uninstaller = static_cast<uint8_t>(ReadIniNumber("Unistall", 0));
+  }
+  CloseIniFile();
+
+  const SetupDescriptor& setup = g_run.setup;
+  std::string name = folder.empty() ? UpToFirstDot(setup.progExe) : folder;
+  std::string menu = WithBackslash(ResolveFolder(kFolderPrograms) + name);
+  g_run.startMenuPath = menu;
+  if (GetFileAttributesA(menu.c_str()) == INVALID_FILE_ATTRIBUTES) EnsureFolder(menu);
+
+  const std::string& dir = g_run.installDir;
+  if (!setup.progExe.empty())
+    CreateShortcut(dir + setup.progExe, menu + setup.progLink + ".lnk", dir, setup.progParameter,
+                   1, "", 0, "|", 0);
+  if (!exe.empty())
+    CreateShortcut(dir + exe, menu + UpToFirstDot(FileNamePart(exe)) + ".lnk",
+                   dir + FolderPart(exe), "", 1, "", 0, "|", 0);
+  if (!help.empty())
+    CreateShortcut(dir + help, menu + LinkName("Install", "Help"), dir, "", 1, "", 0, "|", 0);
+  if (!url.empty())
+    CreateShortcut(url, menu + LinkName("Install", "Homepage"), "", "", 1, "", 0, UrlIconFile(),
+                   0);
+  if (updater)
+    CreateShortcut(dir + "raVAzuvavi.exe", menu + LinkName("StartMenu", "IUpdater"), dir, "", 1,
+                   "", 0, "|", 0);
+  if (uninstaller)
+    CreateShortcut(dir + "Uninstall.exe", menu + LinkName("Install", "Uninstall"), dir, "", 1, "",
+                   0, "|", 0);
+}

@@ -1,0 +1,78 @@
+#include "setup/running_check.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "core/interface_texts.h"
+#include "core/text.h"
+#include "setup/run_state.h"
+#include "wizard/message_box.h"
+
+namespace {
+
+// Upper case as the product names are compared: ASCII letters and the Latin-1 range 0xE0-0xFF.
+std::string UpperName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || b >= 0xE0) c = static_cast<char>(b - 0x20);
+  }
+  return out;
+}
+
+using SnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
+// The 8-bit entry record, whatever character set the headers default to.
+using ProcessEntry = tagPROCESSENTRY32;
+static_assert(sizeof(ProcessEntry) == 296, "Process32First expects the 296-byte ANSI record");
+using WalkFn = BOOL(WINAPI*)(HANDLE, ProcessEntry*);
+
+}  // namespace
+
+bool IsMutexPresent(const std::string& name) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  DWORD error = GetLastError();
+  if (mutex) CloseHandle(mutex);
+  // A mutex made by another account with a stricter security descriptor refuses to be opened:
+  // it exists all the same, so the product runs.
+  return error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED);
+}
+
+bool IsProcessNameRunning(const std::string& program) {
+  std::string wanted = UpperName(FileNamePart(program));
+  if (wanted.empty()) return false;
+  // Toolhelp is looked up at run time: systems without it count the product as not running.
+  HMODULE kernel = LoadLibraryA("Kernel32.dll");
+  if (!kernel) return false;
+  auto snapshot = reinterpret_cast<SnapshotFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "CreateToolhelp32Snapshot")));
+  auto first = reinterpret_cast<WalkFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "Process32First")));
+  auto next = reinterpret_cast<WalkFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "Process32Next")));
+  bool found = false;
+  if (snapshot && first && next) {
+    HANDLE list = snapshot(TH32CS_SNAPPROCESS, 0);
+    if (list != INVALID_HANDLE_VALUE) {
+      ProcessEntry entry{};
+      entry.dwSize = sizeof entry;
+      for (BOOL more = first(list, &entry); more; more = next(list, &entry)) {
+        if (UpperName(FileNamePart(entry.szExeFile)) == wanted) found = true;
+        entry.dwSize = sizeof entry;
+      }
+      CloseHandle(list);
+    }
+  }
+  FreeLibrary(kernel);
+  return found;
+}
+
+bool CheckProductRunning() {
+  const SetupDescriptor& setup = g_run.setup;
+  // With a mutex only the mutex counts: the product may share its program name with others.
+  g_run.productRunning = setup.mutexString.empty() ? IsProcessNameRunning(setup.progExe)
+                                                   : IsMutexPresent(setup.mutexString);
+  if (!g_run.productRunning) return true;
+  std::string message = ReplaceAll(Text("Requester", "RQ4_Msg"), "$Titel", setup.titel) + "\n" +
+                        Text("Requester", "RQ4_Msg2");
+  return ShowMessage(Text("Requester", "RQ4_Titel"), message, kMessageOkCancelWarn) != IDCANCEL;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The guard against installing over a running product: the product's named mutex, or without
+// one a process with the product's program name, and the warning that asks to close it.
+#include <string>
+
+// Tests g_run.setup.mutexString (or g_run.setup.progExe) and sets g_run.productRunning. When the
+// product runs, warns with OK and Cancel. False only when the user chose Cancel; the caller then
+// deletes the temporary folder and ends the run.
+bool CheckProductRunning();
+
+// True when a process runs whose executable file name equals the file part of the given name
+// (after the last backslash or slash), compared in upper case. False when the process list is
+// not available.
+bool IsProcessNameRunning(const std::string& program);
+
+// True when the named mutex exists (held by another process of the product).
+bool IsMutexPresent(const std::string& name);
