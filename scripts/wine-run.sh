@@ -17,6 +17,9 @@ if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
     if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
       rm -rf "$WINEPREFIX"
       wineboot -i >/dev/null 2>&1
+      # Without a window manager on Xvfb, Wine waits about 2 s for every closed window to be
+      # withdrawn; unmanaged windows close at once.
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
       wineserver -w
       touch "$WINEPREFIX/.kv-ready"
     fi
