@@ -188,16 +188,23 @@ void ParseFast(std::span<const uint8_t> data, std::vector<Token>& tokens) {
   Match current{};
   uint32_t currentBits = 0;
   bool currentRepeat = false;
+  uint32_t misses = 0;
   while (pos < n) {
     if (!haveCurrent) {
       current = finder.FindAndInsert(pos, lastOffset, currentBits, currentRepeat);
     }
     haveCurrent = false;
     if (current.length == 0) {
+      // In data that finds no matches, search ever more sparsely: such stretches end up in raw
+      // runs, and the next match found resets the pace.
       tokens.push_back({1, 0, false});
       ++pos;
+      const uint32_t skip = std::min(++misses >> 6, n - pos);
+      for (uint32_t k = 0; k < skip; ++k) tokens.push_back({1, 0, false});
+      pos += skip;
       continue;
     }
+    misses = 0;
     if (current.length < 32 && pos + 1 < n) {
       uint32_t nextBits;
       bool nextRepeat;
@@ -417,10 +424,12 @@ void ParseOptimal(const Input& in, const ParseSettings& settings, unsigned offse
 
 struct BitWriter {
   std::vector<uint8_t>& out;
+  size_t used;
   uint64_t acc = 0;
   unsigned count = 0;
 
-  explicit BitWriter(std::vector<uint8_t>& o) : out(o) {}
+  // Writes after the first `start` bytes of `o`, which is sized ahead and trimmed by Flush.
+  BitWriter(std::vector<uint8_t>& o, size_t start) : out(o), used(start) {}
   // 0 <= n <= 32
   void Put(uint32_t value, unsigned n) {
     if (n == 0) return;
@@ -429,9 +438,13 @@ struct BitWriter {
     if (count >= 32) {
       const uint32_t w = static_cast<uint32_t>(acc >> (count - 32));
       count -= 32;
-      const uint8_t le[4] = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
-                             static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
-      out.insert(out.end(), le, le + 4);
+      if (out.size() - used < 4) out.resize(out.size() * 2 + 64);
+      uint8_t* p = out.data() + used;
+      p[0] = static_cast<uint8_t>(w);
+      p[1] = static_cast<uint8_t>(w >> 8);
+      p[2] = static_cast<uint8_t>(w >> 16);
+      p[3] = static_cast<uint8_t>(w >> 24);
+      used += 4;
     }
   }
   // The value bits after the leading 1, each followed by a continue bit, built at once.
@@ -446,10 +459,11 @@ struct BitWriter {
   }
   void Flush() {
     if (count) Put(0, 32 - count);
+    out.resize(used);
   }
 };
 
-constexpr uint32_t kModeChunk = 1024;     // output bytes per literal-width decision
+constexpr uint32_t kModeChunk = 4096;     // output bytes per literal-width decision
 constexpr uint32_t kOffsetSegment = 32768;  // output bytes per offset-width decision
 constexpr unsigned kMaxOffsetWidth = 24;
 constexpr int kWidth8 = 256;  // literal mode 8-bit; 0..255 are 7-bit modes by base
@@ -461,6 +475,7 @@ inline uint32_t OffsetWidthTokenBits(unsigned width) { return 12 + (width < 16 ?
 // 7-bit mode saves a bit per literal and a change costs its token.
 struct ChunkLiterals {
   uint32_t count = 0;
+  uint32_t distinct = 0;
   bool present[256] = {};
 };
 
@@ -475,15 +490,26 @@ std::vector<int> ChooseLiteralModes(const std::vector<ChunkLiterals>& chunkBytes
   for (size_t c = 0; c < chunks; ++c) {
     const ChunkLiterals& literals = chunkBytes[c];
     if (literals.count == 0) continue;
-    const bool* present = literals.present;
-    // feasible[b]: every literal lies in b .. b+127 (mod 256), i.e. none of the 128 values below b.
-    int prefix[513] = {0};
-    for (int v = 0; v < 512; ++v) prefix[v + 1] = prefix[v] + (present[v & 255] ? 1 : 0);
     uint64_t best = kNever;
     int bestState = kWidth8;
     for (int s = 0; s <= 256; ++s)
       if (costs[s] < best) best = costs[s], bestState = s;
     const uint32_t lits = literals.count;
+    bestAt[c] = bestState;
+    if (literals.distinct > 128) {
+      // More than 128 distinct values: only the 8-bit width can carry this chunk.
+      std::fill(next.begin(), next.end() - 1, kNever);
+      const uint64_t stay = first ? kNever : costs[kWidth8];
+      fromBest[c * 257 + kWidth8] = best + 10 < stay;
+      next[kWidth8] = std::min(stay, best + 10) + uint64_t{9} * lits;
+      costs.swap(next);
+      first = false;
+      continue;
+    }
+    // Base b is feasible when every literal lies in b .. b+127 (mod 256), that is when none of
+    // the 128 values below b is present.
+    int prefix[513] = {0};
+    for (int v = 0; v < 512; ++v) prefix[v + 1] = prefix[v] + (literals.present[v & 255] ? 1 : 0);
     for (int s = 0; s <= 256; ++s) {
       uint64_t own;
       uint64_t change;
@@ -542,9 +568,16 @@ std::vector<unsigned> ChooseOffsetWidths(const std::vector<std::vector<uint32_t>
     unsigned bestState = 0;
     for (unsigned w = 0; w < kStates; ++w)
       if (costs[w] < best) best = costs[w], bestState = w;
+    // Distances by their top bit; each bucket is priced at a typical member, 1.5 x its top bit.
+    uint32_t byTopBit[32] = {};
+    for (uint32_t d : distances) ++byTopBit[Log2(d)];
     for (unsigned w = 0; w < kStates; ++w) {
       uint64_t own = 0;
-      for (uint32_t d : distances) own += GammaBits((d >> w) + 3) + w;
+      for (unsigned b = 0; b < 32; ++b) {
+        if (!byTopBit[b]) continue;
+        const uint32_t typical = (uint32_t{3} << b) >> 1 | (uint32_t{1} << b);
+        own += uint64_t{byTopBit[b]} * (GammaBits((typical >> w) + 3) + w);
+      }
       const uint64_t stay = costs[w];
       const uint64_t enter = best + OffsetWidthTokenBits(w);
       fromBest[s * kStates + w] = enter < stay;
@@ -578,20 +611,23 @@ std::vector<int> LiteralModes(const Input& in, const std::vector<Token>& tokens)
     if (IsLiteral(in, pos, t)) {
       ChunkLiterals& chunk = chunkLiterals[pos / kModeChunk];
       ++chunk.count;
-      chunk.present[in.bytes[pos]] = true;
+      bool& seen = chunk.present[in.bytes[pos]];
+      chunk.distinct += seen ? 0 : 1;
+      seen = true;
     }
     pos += t.length;
   }
   return ChooseLiteralModes(chunkLiterals);
 }
 
-// Where raw runs pay. A shortest path over byte positions, window by window: from a token's
-// start the token itself, from any position a single byte or a raw run of 256 bytes (cheaper
-// when it follows another run). Tokens that a run cuts become single bytes; runs pay where
-// the parser found only short, barely paying matches among literals.
-// Returns false, leaving `tokens` as they were, when no window has room for a run.
+// Where raw runs pay. Runs can only pay inside 256 bytes that the tokens spend over 2049 bits
+// on; around such stretches a shortest path over byte positions decides: from a token's start
+// the token itself, from any position a single byte or a raw run of 256 bytes (cheaper when it
+// follows another run). Tokens that a run cuts become single bytes.
+// Returns false, leaving `tokens` as they were, when no stretch costs enough.
 bool PlaceRawRuns(const Input& in, std::vector<Token>& tokens, const std::vector<int>& modes) {
-  constexpr uint32_t kSpan = 1u << 16;
+  constexpr size_t kSpan = size_t{1} << 16;  // longest path solved at once
+  constexpr uint32_t kRunBits = 2049;
   auto tokenBits = [&](size_t pos, const Token& t) -> uint32_t {
     if (t.length == 1) {
       if (!IsLiteral(in, pos, t)) return kNearBits;
@@ -600,45 +636,45 @@ bool PlaceRawRuns(const Input& in, std::vector<Token>& tokens, const std::vector
     if (t.repeat) return RepeatBits(t.length);
     return MatchBits(t.distance, t.length, 9);
   };
+
+  // Byte ranges worth solving, in order and merged. A token's bits are charged to its first
+  // byte, which never understates what a run could replace.
+  struct Range {
+    size_t begin, end;
+  };
+  std::vector<Range> ranges;
+  {
+    uint32_t sum = 0;
+    size_t left = 0, leftPos = 0;
+    for (size_t k = 0, p = 0; k < tokens.size(); p += tokens[k++].length) {
+      sum += tokenBits(p, tokens[k]);
+      while (leftPos + 256 <= p) {
+        sum -= tokenBits(leftPos, tokens[left]);
+        leftPos += tokens[left++].length;
+      }
+      if (sum > kRunBits) {
+        const size_t begin = leftPos > 256 ? leftPos - 256 : 0;
+        const size_t end = p + tokens[k].length + 256;
+        if (!ranges.empty() && begin <= ranges.back().end)
+          ranges.back().end = std::max(ranges.back().end, end);
+        else
+          ranges.push_back({begin, end});
+      }
+    }
+  }
+  if (ranges.empty()) return false;
+
   std::vector<Token> out;
-  bool changed = false;
+  out.reserve(tokens.size());
   // Per node: cost after a non-raw step [0] or after a raw run [1], and how it was reached.
   enum : uint8_t { kByToken, kByByte, kByRaw };
   std::vector<uint32_t> cost[2];
   std::vector<uint8_t> how[2], fromRaw[2];
   std::vector<int32_t> tokenAt;
-  size_t t = 0;
-  size_t start = 0;
-  while (t < tokens.size()) {
-    // The window: whole tokens from `start` until at least kSpan bytes.
-    size_t tEnd = t, end = start;
-    while (tEnd < tokens.size() && end - start < kSpan) end += tokens[tEnd++].length;
+  std::vector<Token> reversed;
+  // Solves tokens [t, tEnd), which start at byte `start` and end at byte `end`.
+  auto solve = [&](size_t t, size_t tEnd, size_t start, size_t end) {
     const size_t nodes = end - start + 1;
-    // Most windows hold no 256 bytes that cost over 8 bits a byte; they pass through as parsed.
-    // A token's bits are charged to its first byte: a token that a run cuts becomes bytes.
-    {
-      uint32_t sum = 0, most = 0;
-      size_t left = t, leftPos = start;
-      for (size_t k = t, p = start; k < tEnd; p += tokens[k++].length) {
-        sum += tokenBits(p, tokens[k]);
-        while (leftPos + 256 <= p) {
-          sum -= tokenBits(leftPos, tokens[left]);
-          leftPos += tokens[left++].length;
-        }
-        most = std::max(most, sum);
-      }
-      if (most <= 2049) {
-        if (changed) out.insert(out.end(), tokens.begin() + t, tokens.begin() + tEnd);
-        start = end;
-        t = tEnd;
-        continue;
-      }
-    }
-    if (!changed) {
-      out.reserve(tokens.size());
-      out.assign(tokens.begin(), tokens.begin() + t);
-      changed = true;
-    }
     for (int k = 0; k < 2; ++k) {
       cost[k].assign(nodes, kInfinite);
       how[k].assign(nodes, 0);
@@ -648,6 +684,7 @@ bool PlaceRawRuns(const Input& in, std::vector<Token>& tokens, const std::vector
     for (size_t k = t, p = 0; k < tEnd; p += tokens[k++].length) tokenAt[p] = static_cast<int32_t>(k);
     cost[0][0] = 0;
     for (size_t p = 0; p + 1 < nodes; ++p) {
+      const uint32_t byteBits = tokenBits(start + p, Token{1, 0, false});
       for (int k = 0; k < 2; ++k) {
         const uint32_t c = cost[k][p];
         if (c >= kInfinite) continue;
@@ -662,12 +699,11 @@ bool PlaceRawRuns(const Input& in, std::vector<Token>& tokens, const std::vector
           const Token& token = tokens[tokenAt[p]];
           relax(p + token.length, 0, tokenBits(start + p, token), kByToken);
         }
-        relax(p + 1, 0, tokenBits(start + p, Token{1, 0, false}), kByByte);
-        if (p + 256 < nodes) relax(p + 256, 1, k ? 2049 : 2057, kByRaw);
+        relax(p + 1, 0, byteBits, kByByte);
+        if (p + 256 < nodes) relax(p + 256, 1, k ? kRunBits : kRunBits + 8, kByRaw);
       }
     }
-    // Back from the end, then forward into `out`.
-    std::vector<Token> reversed;
+    reversed.clear();
     size_t p = nodes - 1;
     int state = cost[1][p] < cost[0][p] ? 1 : 0;
     while (p > 0) {
@@ -689,30 +725,53 @@ bool PlaceRawRuns(const Input& in, std::vector<Token>& tokens, const std::vector
       state = previous;
     }
     out.insert(out.end(), reversed.rbegin(), reversed.rend());
-    start = end;
-    t = tEnd;
+  };
+
+  size_t t = 0, pos = 0;
+  for (const Range& range : ranges) {
+    // Tokens before the range pass through; the range then grows to whole tokens.
+    while (t < tokens.size() && pos + tokens[t].length <= range.begin) {
+      out.push_back(tokens[t]);
+      pos += tokens[t++].length;
+    }
+    while (t < tokens.size() && pos < range.end) {
+      size_t tEnd = t, end = pos;
+      while (tEnd < tokens.size() && end < range.end && end - pos < kSpan) end += tokens[tEnd++].length;
+      solve(t, tEnd, pos, end);
+      t = tEnd;
+      pos = end;
+    }
   }
-  if (changed) tokens.swap(out);
-  return changed;
+  out.insert(out.end(), tokens.begin() + t, tokens.end());
+  tokens.swap(out);
+  return true;
 }
 
 // Repeat matches whose earlier match became bytes now point elsewhere: give them their
 // distance back explicitly, or make them bytes when no token carries that length so far.
 void RepairRepeats(std::vector<Token>& tokens) {
-  std::vector<Token> out;
-  out.reserve(tokens.size());
   uint32_t lastOffset = 1;
-  for (const Token& t : tokens) {
-    if (t.raw || t.length == 1) {
-      out.push_back(t);
-    } else if (t.repeat && t.distance == lastOffset) {
-      out.push_back(t);
-    } else if (MatchBits(t.distance, t.length, 9) < kInfinite) {
-      out.push_back(Token{t.length, t.distance, false});
+  bool needBytes = false;
+  for (Token& t : tokens) {
+    if (t.raw || t.length == 1 || (t.repeat && t.distance == lastOffset)) continue;
+    if (MatchBits(t.distance, t.length, 9) < kInfinite) {
+      t.repeat = false;
       lastOffset = t.distance;
     } else {
-      for (uint32_t k = 0; k < t.length; ++k) out.push_back(Token{1, 0, false});
+      t.raw = false;
+      t.repeat = true;
+      t.distance = 0;  // marks a token to be spelled out below
+      needBytes = true;
     }
+  }
+  if (!needBytes) return;
+  std::vector<Token> out;
+  out.reserve(tokens.size());
+  for (const Token& t : tokens) {
+    if (t.repeat && t.distance == 0)
+      out.insert(out.end(), t.length, Token{1, 0, false});
+    else
+      out.push_back(t);
   }
   tokens.swap(out);
 }
@@ -736,9 +795,7 @@ void Emit(const Input& in, std::vector<Token>& tokens, std::vector<uint8_t>& blo
   }
   const std::vector<unsigned> widths = ChooseOffsetWidths(segmentDistances);
 
-  block.clear();
-  block.reserve(PackBound(n));
-  block.resize(kHeaderBytes);
+  block.assign(PackBound(n), 0);
   block[0] = 'J';
   block[1] = 'C';
   const uint32_t size32 = static_cast<uint32_t>(n);
@@ -747,7 +804,7 @@ void Emit(const Input& in, std::vector<Token>& tokens, std::vector<uint8_t>& blo
     block[2 + k] = static_cast<uint8_t>(size32 >> (8 * k));
     block[6 + k] = static_cast<uint8_t>(checksum >> (8 * k));
   }
-  BitWriter w(block);
+  BitWriter w(block, kHeaderBytes);
   int mode = -1;
   unsigned offsetWidth = kStartOffsetWidth;
   pos = 0;
