@@ -64,6 +64,12 @@ echo
 echo "== shortcuts"
 find "$drive_c" "$(dirname "$prefix")/home" -iname 'Kestravon Demo*.lnk' 2>/dev/null | sed "s|^$drive_c|C:|" || true
 echo
-echo "== registry (keys naming the demo's GUID)"
+echo "== installed-programs entry and install record"
 guid=$(sed -n 's/^GUID=\([^\r]*\).*/\1/p' examples/demo/setup/setup.ini)
-grep -h -F -A4 "$guid" "$prefix/user.reg" "$prefix/system.reg" 2>/dev/null | head -40 || true
+scripts/wine-run.sh reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid" 2>/dev/null \
+  | tr -d '\r' | sed '/^$/d' || true
+record="$drive_c/Program Files/Kestravon Demo/uninstall.dat"
+if [ -f "$record" ]; then
+  echo "uninstall.dat, first lines:"
+  tr -d '\r' <"$record" | head -12 | sed 's/^/  /'
+fi
