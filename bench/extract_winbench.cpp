@@ -8,25 +8,9 @@
 #include <string>
 
 #include "package/package.h"
+#include "win32_helpers.h"
 
 namespace {
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(folder + name + "\\");
-      else
-        DeleteFileA((folder + name).c_str());
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
 double Now() {
   LARGE_INTEGER counter, frequency;
   QueryPerformanceCounter(&counter);
@@ -49,7 +33,7 @@ int main(int argc, char** argv) {
   uint32_t bytes = 0;
   size_t entries = 0;
   for (int run = 0; run < runs; ++run) {
-    RemoveTree(target);
+    DeleteFolderTree(target);
     const double start = Now();
     ok = OpenPackage(package, nullptr) && ok;
     ok = ExtractPackage(target, "") && ok;

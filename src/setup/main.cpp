@@ -1,9 +1,12 @@
 // Entry point of the installer stub.
 #include <windows.h>
 
+#include "setup/private_heap.h"
 #include "setup/run_sequence.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RunSetup(instance);
+  // ExitProcess runs no static destructors, so nothing touches the heap after this.
+  DestroyPrivateHeap();
   ExitProcess(0);  // every path ends with exit code 0
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <new>
 
+#include "setup/private_heap.h"
+
 namespace {
 HANDLE g_heap = nullptr;
 

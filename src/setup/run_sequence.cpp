@@ -28,6 +28,15 @@ void ReadInstallerPath() {
   g_run.installerFolder = FolderPart(g_run.installerPath);
 }
 
+// An installer usually runs from a Downloads folder, where a planted DLL would otherwise be
+// loaded before the system's own.
+void LoadLibrariesFromSystemFolderOnly() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+  if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryA("");
+}
+
 void ShowCopyError() {
   ShowMessage(Text("Requester", "RQ6_Titel"), Text("Requester", "RQ6_Msg"), kMessageStop);
 }
@@ -76,8 +85,7 @@ void EndPhase() {
 void RunSetup(HINSTANCE instance) {
   g_run = RunState{};
   g_run.module = instance;
-  // Libraries loaded later come from the system folder, never from the installer's own folder.
-  SetDllDirectoryA("");
+  LoadLibrariesFromSystemFolderOnly();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   StartScriptEngine();

@@ -17,19 +17,6 @@ const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\
 
 std::string Tag() { return "KvQuiet" + std::to_string(GetCurrentProcessId()); }
 
-int CountEntries(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return -1;
-  int n = 0;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") ++n;
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  return n;
-}
-
 std::string RegText(HKEY root, const std::string& key, const std::string& name) {
   std::string value;
   return ReadRegString(root, key, name, &value) ? value : "<missing>";
@@ -70,7 +57,7 @@ TEST(QuietInstall, InstallsTheProductAndEndsOnItsOwn) {
     std::string link, menu, key, settings;
     ~Cleanup() {
       DeleteFileA(link.c_str());
-      EraseFolderTree(menu);
+      DeleteFolderTree(menu);
       DeleteRegTree(HKEY_LOCAL_MACHINE, key);
       DeleteRegTree(HKEY_CURRENT_USER, settings);
     }
@@ -115,7 +102,7 @@ TEST(QuietInstall, InstallsTheProductAndEndsOnItsOwn) {
   EXPECT_EQ(ReadFileText(afterOutput), dir + "\r\n");
 
   // The temporary folder is gone, and the install settings were never written.
-  EXPECT_EQ(CountEntries(installer.TempDir()), 0);
+  EXPECT_EQ(CountFolderEntries(installer.TempDir()), 0);
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, "SOFTWARE\\Kestravon\\" + guid));
   Sleep(500);
   EXPECT_FALSE(FileExists(started)) << "StartProg=1 is ignored by a quiet run";

@@ -16,19 +16,7 @@ std::string Tag() { return "KvRun" + std::to_string(GetCurrentProcessId()); }
 
 // The folders of the private temporary folder an installer run left behind.
 int LeftoverTempFolders(const TestInstaller& installer) {
-  int n = 0;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((installer.TempDir() + "{*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  do ++n;
-  while (FindNextFileA(find, &found));
-  FindClose(find);
-  return n;
-}
-
-void EmptyTempFolder(const TestInstaller& installer) {
-  DeleteFolderTree(installer.TempDir());
-  CreateDirectoryA(installer.TempDir().c_str(), nullptr);
+  return CountFolderEntries(installer.TempDir());
 }
 
 // An installer whose BeforeSetup and AfterSetup append their names and what they see of the

@@ -9,6 +9,7 @@
 #include "core/package_format.h"
 #include "installer_builder.h"
 #include "package_fixture.h"
+#include "win32_helpers.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ TEST(SetupPackage, InstallerUnpacksItsPackageIntoItsTemporaryFolder) {
   ASSERT_TRUE(installer.Build()) << installer.error();
 
   // The package as kvpack.exe appended it: after the stub, the subfolder inside.
-  const std::string image = ReadBytes(installer.exePath());
-  const std::string stub = ReadBytes(StubPath());
+  const std::string image = ReadFileText(installer.exePath());
+  const std::string stub = ReadFileText(StubPath());
   PackageDirectory dir;
   ASSERT_TRUE(ReadPackageDirectory({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, dir));
   EXPECT_EQ(dir.trailer.dataStart, stub.size());
@@ -64,12 +65,14 @@ TEST(SetupPackage, InstallerUnpacksItsPackageIntoItsTemporaryFolder) {
   // and its subfolders stay for us to look at.
   const std::vector<std::string> temp = GuidFolders(installer.TempDir());
   ASSERT_EQ(temp.size(), 1u) << "one temporary folder below the child's TMP";
-  EXPECT_EQ(ReadBytes(temp[0] + "helpers\\nested\\helper.txt"), helper);
+  EXPECT_EQ(ReadFileText(temp[0] + "helpers\\nested\\helper.txt"), helper);
   EXPECT_EQ(LastWriteTimeOf(temp[0] + "helpers\\nested\\helper.txt"), LastWriteTimeOf(source));
   if (FileSystemKeepsCreationTimes(installer.folder()))
     EXPECT_EQ(CreationTimeOf(temp[0] + "helpers\\nested\\helper.txt"), CreationTimeOf(source));
-  EXPECT_EQ(ReadBytes(temp[0] + "helpers\\empty.txt"), "");
-  EXPECT_FALSE(PathExists(temp[0] + "setup.ini")) << "files directly inside are deleted";
+  EXPECT_TRUE(FileExists(temp[0] + "helpers\\empty.txt"));
+  EXPECT_EQ(ReadFileText(temp[0] + "helpers\\empty.txt"), "");
+  EXPECT_EQ(GetFileAttributesA((temp[0] + "setup.ini").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "files directly inside are deleted";
 }
 
 TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
@@ -79,7 +82,7 @@ TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
   installer.AddSetupFile("helpers\\data.txt", CompressibleText(40000, 8));
   ASSERT_TRUE(installer.Build()) << installer.error();
 
-  std::string image = ReadBytes(installer.exePath());
+  std::string image = ReadFileText(installer.exePath());
   PackageDirectory dir;
   ASSERT_TRUE(ReadPackageDirectory({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, dir));
   const std::vector<uint32_t> positions = EntryDataPositions(dir.entries, dir.trailer.dataStart);
@@ -88,7 +91,7 @@ TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
   ASSERT_LT(index, dir.entries.size());
   ASSERT_LT(dir.entries[index].storedSize, dir.entries[index].size) << "a JC block";
   image[positions[index] + dir.entries[index].storedSize / 2] ^= 0x11;
-  ASSERT_TRUE(WriteBytes(installer.exePath(), image));
+  ASSERT_TRUE(WriteFileText(installer.exePath(), image));
 
   const InstallerRun run =
       installer.RunQuiet("/P:" + installer.ProgramDir(), {{"Error - Copy File", IDOK}});
@@ -96,7 +99,8 @@ TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
   EXPECT_TRUE(ShowedDialog(run, "Error - Copy File"));
   const std::vector<std::string> temp = GuidFolders(installer.TempDir());
   ASSERT_EQ(temp.size(), 1u);
-  EXPECT_FALSE(PathExists(temp[0] + "helpers\\data.txt")) << "the damaged file is not installed";
+  EXPECT_EQ(GetFileAttributesA((temp[0] + "helpers\\data.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the damaged file is not installed";
 }
 
 }  // namespace

@@ -6,22 +6,10 @@
 
 #include "run_program.h"
 #include "test_paths.h"
+#include "win32_helpers.h"
 
 namespace {
 std::string Stub() { return "\"" + BuildDir() + "kestravon.exe\""; }
-
-int CountEntries(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return -1;
-  int n = 0;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") ++n;
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  return n;
-}
 }  // namespace
 
 TEST(Startup, QuietRunWithoutPackageInstallsNothingExitsZeroAndRemovesItsTempFolder) {
@@ -32,7 +20,7 @@ TEST(Startup, QuietRunWithoutPackageInstallsNothingExitsZeroAndRemovesItsTempFol
   for (const char* arguments : {" /Q", "", " /R:999999999999 /P \"\" /S", " \"/Q", " /x /q /r=3"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(RunAndWait(Stub() + arguments, {{"TMP", temp}, {"TEMP", temp}}), 0);
-    EXPECT_EQ(CountEntries(temp), 0);
+    EXPECT_EQ(CountFolderEntries(temp), 0);
     EXPECT_EQ(GetFileAttributesA(programFiles), INVALID_FILE_ATTRIBUTES);
   }
 }

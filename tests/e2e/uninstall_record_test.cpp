@@ -85,7 +85,7 @@ struct KeyCleanup {
   ~KeyCleanup() {
     DeleteRegTree(HKEY_LOCAL_MACHINE,
                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + guid);
-    if (!menu.empty()) EraseFolderTree(menu);
+    if (!menu.empty()) DeleteFolderTree(menu);
   }
 };
 

@@ -30,7 +30,7 @@ struct Cleanup {
   std::vector<std::pair<HKEY, std::string>> keys;
   ~Cleanup() {
     for (const std::string& file : files) DeleteFileA(file.c_str());
-    for (const std::string& folder : folders) EraseFolderTree(folder);
+    for (const std::string& folder : folders) DeleteFolderTree(folder);
     for (const auto& [root, key] : keys) DeleteRegTree(root, key);
   }
 };

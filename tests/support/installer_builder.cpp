@@ -4,33 +4,9 @@
 
 #include "run_program.h"
 #include "test_paths.h"
+#include "win32_helpers.h"
 
 namespace {
-
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD put = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-            put == bytes.size();
-  CloseHandle(file);
-  return ok;
-}
-
-std::string ReadBytes(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string bytes(GetFileSize(file, nullptr), '\0');
-  DWORD got = 0;
-  if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got,
-                                  nullptr))
-    got = 0;
-  bytes.resize(got);
-  CloseHandle(file);
-  return bytes;
-}
 
 // Writes `content` at folder + relative path, creating the folders named on the way.
 bool WriteTreeFile(const std::string& folder, const std::string& relative,
@@ -38,64 +14,13 @@ bool WriteTreeFile(const std::string& folder, const std::string& relative,
   for (size_t slash = relative.find('\\'); slash != std::string::npos;
        slash = relative.find('\\', slash + 1))
     CreateDirectoryA((folder + relative.substr(0, slash)).c_str(), nullptr);
-  return WriteBytes(folder + relative, content);
-}
-
-bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return WriteFileText(folder + relative, content);
 }
 
 std::string FirstExisting(std::initializer_list<std::string> candidates) {
   for (const std::string& path : candidates)
-    if (Exists(path)) return path;
+    if (FileExists(path)) return path;
   return *candidates.begin();
-}
-
-std::string EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
-  std::string block;
-  char* current = GetEnvironmentStringsA();
-  for (const char* p = current; *p; p += strlen(p) + 1) {
-    std::string entry = p;
-    bool replaced = false;
-    for (const auto& change : changes)
-      if (entry.size() > change.first.size() && entry[change.first.size()] == '=' &&
-          _strnicmp(entry.c_str(), change.first.c_str(), change.first.size()) == 0)
-        replaced = true;
-    if (!replaced) block += entry + '\0';
-  }
-  FreeEnvironmentStringsA(current);
-  for (const auto& change : changes) block += change.first + "=" + change.second + '\0';
-  block += '\0';
-  return block;
-}
-
-// Runs a console program with its output and errors going to the file `log`; the exit code, or
-// -1 when it could not be started or ran longer than two minutes.
-int RunWithOutputTo(const std::string& commandLine, const std::string& log) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE output = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (output == INVALID_HANDLE_VALUE) return -1;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process{};
-  std::string command = commandLine;
-  BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                nullptr, &startup, &process);
-  CloseHandle(output);
-  if (!started) return -1;
-  CloseHandle(process.hThread);
-  DWORD code = static_cast<DWORD>(-1);
-  if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
-    GetExitCodeProcess(process.hProcess, &code);
-  else
-    TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
 }
 
 std::string WindowText(HWND window) {
@@ -131,28 +56,6 @@ bool Press(HWND dialog, int button) {
 
 }  // namespace
 
-void EraseFolderTree(const std::string& folder) {
-  std::string base = folder;
-  if (!base.empty() && base.back() == '\\') base.pop_back();
-  if (base.empty()) return;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((base + "\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = base + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        EraseFolderTree(path);
-      else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryA(base.c_str());
-}
-
 std::string StubPath() { return BuildDir() + "kestravon.exe"; }
 
 std::string KvpackPath() {
@@ -175,7 +78,7 @@ bool TestInstaller::Build() {
   CreateDirectoryA(setup.c_str(), nullptr);
   CreateDirectoryA(product.c_str(), nullptr);
   CreateDirectoryA(TempDir().c_str(), nullptr);
-  bool ok = WriteBytes(setup + "setup.ini", setupIni_);
+  bool ok = WriteFileText(setup + "setup.ini", setupIni_);
   for (const auto& [name, content] : setupFiles_) ok = ok && WriteTreeFile(setup, name, content);
   for (const auto& [name, content] : productFiles_) ok = ok && WriteTreeFile(product, name, content);
   if (!ok) {
@@ -188,8 +91,8 @@ bool TestInstaller::Build() {
                         "\" --stub \"" + StubPath() + "\" -o \"" + exePath_ + "\" --product \"" +
                         product.substr(0, product.size() - 1) + "\"";
   int code = RunWithOutputTo(command, log);
-  if (code != 0 || !Exists(exePath_)) {
-    error_ = "kvpack.exe failed (" + std::to_string(code) + "): " + ReadBytes(log);
+  if (code != 0 || !FileExists(exePath_)) {
+    error_ = "kvpack.exe failed (" + std::to_string(code) + "): " + ReadFileText(log);
     return false;
   }
   return true;
@@ -202,7 +105,7 @@ InstallerRun TestInstaller::RunQuiet(const std::string& extraArguments,
   std::string command = "\"" + exePath_ + "\" /Q";
   if (!extraArguments.empty()) command += " " + extraArguments;
   std::string temp = TempDir();
-  std::string environment = EnvironmentWith({{"TMP", temp}, {"TEMP", temp}});
+  std::string environment = EnvironmentBlock({{"TMP", temp}, {"TEMP", temp}});
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -252,7 +155,7 @@ InstallerRun TestInstaller::RunQuiet(const std::string& extraArguments,
 
 std::vector<IniLine> ReadIniLines(const std::string& path) {
   std::vector<IniLine> lines;
-  std::string text = ReadBytes(path);
+  std::string text = ReadFileText(path);
   std::string group;
   auto trim = [](std::string s) {
     size_t b = s.find_first_not_of(" \t");

@@ -62,9 +62,6 @@ class TestInstaller {
   std::string error_;
 };
 
-// Deletes a folder with everything in it (with or without a trailing backslash).
-void EraseFolderTree(const std::string& folder);
-
 // The stub and the packer of this build tree (Win32 paths).
 std::string StubPath();
 std::string KvpackPath();

@@ -2,73 +2,14 @@
 
 #include <windows.h>
 
+#include "win32_helpers.h"
+
 namespace {
 FILETIME ToFiletime(uint64_t t) { return {static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)}; }
 uint64_t FromFiletime(const FILETIME& f) {
   return static_cast<uint64_t>(f.dwHighDateTime) << 32 | f.dwLowDateTime;
 }
 }  // namespace
-
-std::string MakePackageTestFolder(const std::string& label) {
-  static unsigned counter = 0;
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  std::string folder = std::string(temp) + "kvtest-" + label + "-" +
-                       std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()) +
-                       "-" + std::to_string(++counter) + "\\";
-  RemoveTree(folder);
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
-
-void RemoveTree(const std::string& folder) {
-  std::string base = folder;
-  if (!base.empty() && base.back() != '\\') base += '\\';
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((base + "*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(base + name + "\\");
-      } else {
-        SetFileAttributesA((base + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA((base + name).c_str());
-      }
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryA(base.c_str());
-}
-
-bool WriteBytes(const std::string& path, const std::string& data) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = data.empty() ||
-                  (WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
-                   written == data.size());
-  CloseHandle(h);
-  return ok;
-}
-
-std::string ReadBytes(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string data(GetFileSize(h, nullptr), '\0');
-  DWORD got = 0;
-  if (!data.empty()) ReadFile(h, data.data(), static_cast<DWORD>(data.size()), &got, nullptr);
-  CloseHandle(h);
-  data.resize(got);
-  return data;
-}
-
-bool PathExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 uint64_t CreationTimeOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA info;
@@ -96,7 +37,7 @@ bool SetTimes(const std::string& path, uint64_t creation, uint64_t lastWrite) {
 
 bool FileSystemKeepsCreationTimes(const std::string& folder) {
   const std::string probe = folder + "creation-time-probe.tmp";
-  WriteBytes(probe, "probe");
+  WriteFileText(probe, "probe");
   const uint64_t creation = 0x01D0000000000001ull, lastWrite = 0x01D5000000000003ull;
   const bool kept = SetTimes(probe, creation, lastWrite) && CreationTimeOf(probe) == creation;
   DeleteFileA(probe.c_str());
@@ -123,7 +64,7 @@ std::vector<uint8_t> BuildPackage(const std::vector<FixtureEntry>& entries,
 bool WritePackage(const std::string& path, const std::vector<FixtureEntry>& entries,
                   const std::string& prefix, bool compress) {
   const std::vector<uint8_t> bytes = BuildPackage(entries, prefix, compress);
-  return WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+  return WriteFileText(path, std::string(bytes.begin(), bytes.end()));
 }
 
 std::string CompressibleText(size_t size, int seed) {

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for tests that write packages and look at what extraction left on disk (Win32).
+// Helpers for tests that write packages and look at what extraction left on disk (Win32); plain
+// file and folder helpers are in win32_helpers.h.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,14 +16,6 @@ struct FixtureEntry {
   uint64_t lastWriteTime = 0;
 };
 
-// A fresh empty folder of the test's own below the system temporary folder; ends in a backslash.
-std::string MakePackageTestFolder(const std::string& label);
-// Deletes a folder with everything inside it.
-void RemoveTree(const std::string& folder);
-
-bool WriteBytes(const std::string& path, const std::string& data);
-std::string ReadBytes(const std::string& path);
-bool PathExists(const std::string& path);
 // Creation and last-write FILETIME of a file; 0 when it cannot be read.
 uint64_t CreationTimeOf(const std::string& path);
 uint64_t LastWriteTimeOf(const std::string& path);

@@ -2,11 +2,41 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "test_paths.h"
+#include "win32_helpers.h"
 
 namespace {
-// The current environment block with the given variables replaced or added.
-std::string BuildEnvironment(const EnvironmentChanges& changes) {
+// Starts the program with the environment block (the current one when empty) and the output
+// handle (the current ones when null), waits, and kills it when the time runs out.
+int Run(const std::string& commandLine, std::string environment, HANDLE output,
+        unsigned timeoutMs) {
+  std::string command = commandLine;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (output) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+  }
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, output != nullptr, 0,
+                      environment.empty() ? nullptr : environment.data(), nullptr, &startup,
+                      &process))
+    return -1;
+  CloseHandle(process.hThread);
+  DWORD waited = WaitForSingleObject(process.hProcess, timeoutMs);
+  DWORD code = static_cast<DWORD>(-1);
+  if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+  else TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+}  // namespace
+
+std::string EnvironmentBlock(const EnvironmentChanges& changes) {
   std::string block;
   char* current = GetEnvironmentStringsA();
   for (const char* p = current; *p; p += strlen(p) + 1) {
@@ -24,50 +54,28 @@ std::string BuildEnvironment(const EnvironmentChanges& changes) {
   return block;
 }
 
-void DeleteTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
-    std::string path = folder + name;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      DeleteTree(path + "\\");
-      RemoveDirectoryA(path.c_str());
-    } else {
-      DeleteFileA(path.c_str());
-    }
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-}
-}  // namespace
-
 int RunAndWait(const std::string& commandLine, const EnvironmentChanges& environment,
                unsigned timeoutMs) {
-  std::string command = commandLine;
-  std::string block = environment.empty() ? std::string() : BuildEnvironment(environment);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
-                      block.empty() ? nullptr : block.data(), nullptr, &startup, &process))
-    return -1;
-  CloseHandle(process.hThread);
-  DWORD waited = WaitForSingleObject(process.hProcess, timeoutMs);
-  DWORD code = static_cast<DWORD>(-1);
-  if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
-  else TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
+  return Run(commandLine, environment.empty() ? std::string() : EnvironmentBlock(environment),
+             nullptr, timeoutMs);
+}
+
+int RunWithOutputTo(const std::string& commandLine, const std::string& outputFile,
+                    unsigned timeoutMs) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE output = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (output == INVALID_HANDLE_VALUE) return -1;
+  int code = Run(commandLine, {}, output, timeoutMs);
+  CloseHandle(output);
+  return code;
 }
 
 std::string MakeTestFolder(const std::string& name) {
   std::string root = BuildDir() + "test-output\\";
   CreateDirectoryA(root.c_str(), nullptr);
   std::string folder = root + name + "\\";
-  DeleteTree(folder);
+  DeleteFolderTree(folder);
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
 }

@@ -10,5 +10,14 @@ using EnvironmentChanges = std::vector<std::pair<std::string, std::string>>;
 int RunAndWait(const std::string& commandLine, const EnvironmentChanges& environment = {},
                unsigned timeoutMs = 120000);
 
-// A fresh empty folder below the build tree's test area, ending in a backslash.
+// RunAndWait for a console program whose output and errors go to the file `outputFile`.
+int RunWithOutputTo(const std::string& commandLine, const std::string& outputFile,
+                    unsigned timeoutMs = 120000);
+
+// The environment block (NAME=value strings, each ended by a zero, then a final zero) of this
+// process with the given variables replaced or added.
+std::string EnvironmentBlock(const EnvironmentChanges& changes);
+
+// A fresh empty folder below the build tree's test area, ending in a backslash. Unlike a
+// TempFolder it keeps its content after the test, for people to look at.
 std::string MakeTestFolder(const std::string& name);

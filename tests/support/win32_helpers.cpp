@@ -135,26 +135,29 @@ bool DeleteFolderTree(const std::string& folder) {
       std::string name = data.cFileName;
       if (name == "." || name == "..") continue;
       std::string path = base + "\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // A read-only file or folder refuses deletion.
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         DeleteFolderTree(path);
-      } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      else
         DeleteFileA(path.c_str());
-      }
     } while (FindNextFileA(find, &data));
     FindClose(find);
   }
   return RemoveDirectoryA(base.c_str()) != 0;
 }
 
-bool FileExists(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FolderExists(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+int CountFolderEntries(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return -1;
+  int n = 0;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") ++n;
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return n;
 }
 
 bool WriteFileText(const std::string& path, const std::string& text) {

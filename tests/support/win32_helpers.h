@@ -8,6 +8,9 @@
 #include <string>
 #include <thread>
 
+// FileExists and FolderExists come from the stub's own header, so a test may include both.
+#include "setup/file_system.h"
+
 // ---- Names, folders and files ------------------------------------------------------------------
 
 // A name no other test (in this or another process) uses: tag + process id + counter + tick.
@@ -32,9 +35,12 @@ class TempFolder {
 // Paths compared as Windows compares them: without regard to case or a trailing backslash.
 bool SamePath(std::string a, std::string b);
 
-bool DeleteFolderTree(const std::string& folder);  // folder with or without trailing backslash
-bool FileExists(const std::string& path);
-bool FolderExists(const std::string& path);
+// Deletes a folder with everything in it, read-only entries included; the folder may end in a
+// backslash. False when the folder itself is still there.
+bool DeleteFolderTree(const std::string& folder);
+// Entries (files and folders) directly inside `folder` (ending in a backslash); -1 when it cannot
+// be listed.
+int CountFolderEntries(const std::string& folder);
 bool WriteFileText(const std::string& path, const std::string& text);  // creates or replaces
 std::string ReadFileText(const std::string& path);                     // empty when unreadable
 

@@ -9,6 +9,7 @@
 
 #include "core/jc.h"
 #include "jc_bit_writer.h"
+#include "pseudorandom.h"
 
 namespace {
 
@@ -34,15 +35,6 @@ Decoded Decode(const Bytes& block, size_t extra = 8) {
 }
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes Pseudorandom(size_t n, uint32_t seed) {
-  Bytes out(n);
-  for (auto& b : out) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<uint8_t>(seed >> 16);
-  }
-  return out;
-}
 
 // What a copy writes: byte by byte from `distance` back, so short distances repeat.
 void ReferenceCopy(Bytes& out, uint32_t distance, uint32_t length) {

@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "core/jc.h"
+#include "pseudorandom.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 constexpr PackLevel kLevels[] = {PackLevel::Fast, PackLevel::Normal, PackLevel::Max};
-
-Bytes Pseudorandom(size_t n, uint32_t seed) {
-  Bytes out(n);
-  for (auto& b : out) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<uint8_t>(seed >> 16);
-  }
-  return out;
-}
 
 // English-like text from a small vocabulary, with line breaks.
 Bytes Text(size_t n, uint32_t seed) {

@@ -7,6 +7,7 @@
 #include "package/package.h"
 #include "package_fixture.h"
 #include "setup/run_state.h"
+#include "win32_helpers.h"
 
 namespace {
 
@@ -20,11 +21,9 @@ void CountProgress() { ++g_progressCalls; }
 class Extraction : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakePackageTestFolder("extract");
     target_ = folder_ + "target\\";
     g_progressCalls = 0;
   }
-  void TearDown() override { RemoveTree(folder_); }
 
   // Writes the package, opens it and extracts it into the target folder.
   bool Extract(const std::vector<FixtureEntry>& entries, const std::string& noCopy = {},
@@ -37,7 +36,9 @@ class Extraction : public ::testing::Test {
     return result;
   }
 
-  std::string folder_, target_;
+  TempFolder temp_{"extract"};
+  const std::string folder_ = temp_.path();
+  std::string target_;
 };
 
 TEST_F(Extraction, WritesFoldersAndFilesWithTheirExactTimes) {
@@ -56,10 +57,11 @@ TEST_F(Extraction, WritesFoldersAndFilesWithTheirExactTimes) {
     SCOPED_TRACE(compress ? "compressed" : "raw");
     g_progressCalls = 0;
     ASSERT_TRUE(Extract(entries, {}, compress));
-    EXPECT_EQ(ReadBytes(target_ + "docs\\readme.txt"), readme);
-    EXPECT_EQ(ReadBytes(target_ + "bin\\deep\\er\\tool.dll"), binary);
-    EXPECT_EQ(ReadBytes(target_ + "empty.txt"), "");
-    EXPECT_EQ(ReadBytes(target_ + "last.txt"), "end");
+    EXPECT_EQ(ReadFileText(target_ + "docs\\readme.txt"), readme);
+    EXPECT_EQ(ReadFileText(target_ + "bin\\deep\\er\\tool.dll"), binary);
+    EXPECT_TRUE(FileExists(target_ + "empty.txt"));
+    EXPECT_EQ(ReadFileText(target_ + "empty.txt"), "");
+    EXPECT_EQ(ReadFileText(target_ + "last.txt"), "end");
     for (const FixtureEntry& e : entries) {
       if (e.kind != kEntryFile) continue;
       if (creationKept) EXPECT_EQ(CreationTimeOf(target_ + e.name), e.creationTime) << e.name;
@@ -73,10 +75,10 @@ TEST_F(Extraction, WritesFoldersAndFilesWithTheirExactTimes) {
 
 TEST_F(Extraction, NoCopyListKeepsExistingFilesAndReadsOn) {
   CreateDirectoryA(target_.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(target_ + "uninstall.dat", "old record"));
+  ASSERT_TRUE(WriteFileText(target_ + "uninstall.dat", "old record"));
   ASSERT_TRUE(SetTimes(target_ + "uninstall.dat", kOldTime, kOldTime));
-  ASSERT_TRUE(WriteBytes(target_ + "app.ini", "old settings"));
-  ASSERT_TRUE(WriteBytes(target_ + "upper.DAT", "old upper"));
+  ASSERT_TRUE(WriteFileText(target_ + "app.ini", "old settings"));
+  ASSERT_TRUE(WriteFileText(target_ + "upper.DAT", "old upper"));
   const std::string next = CompressibleText(8000, 5);
   const std::vector<FixtureEntry> entries = {
       {"app.ini", kEntryFile, "", kTime1, kTime1},  // empty entry: the kept file is not truncated
@@ -86,22 +88,23 @@ TEST_F(Extraction, NoCopyListKeepsExistingFilesAndReadsOn) {
       {"upper.DAT", kEntryFile, "new upper", kTime1, kTime1},  // the list is case-sensitive
   };
   EXPECT_FALSE(Extract(entries, "dat|ini|")) << "kept files count as not written";
-  EXPECT_EQ(ReadBytes(target_ + "uninstall.dat"), "old record");
+  EXPECT_EQ(ReadFileText(target_ + "uninstall.dat"), "old record");
   EXPECT_EQ(LastWriteTimeOf(target_ + "uninstall.dat"), kOldTime);
-  EXPECT_EQ(ReadBytes(target_ + "app.ini"), "old settings");
-  EXPECT_EQ(ReadBytes(target_ + "next.txt"), next) << "the entry after a kept one";
-  EXPECT_EQ(ReadBytes(target_ + "fresh.dat"), "new");
-  EXPECT_EQ(ReadBytes(target_ + "upper.DAT"), "new upper");
+  EXPECT_EQ(ReadFileText(target_ + "app.ini"), "old settings");
+  EXPECT_EQ(ReadFileText(target_ + "next.txt"), next) << "the entry after a kept one";
+  EXPECT_EQ(ReadFileText(target_ + "fresh.dat"), "new");
+  EXPECT_EQ(ReadFileText(target_ + "upper.DAT"), "new upper");
   EXPECT_EQ(g_progressCalls, 3) << "kept files do not move the progress";
 
   // Without a trailing separator only the first field counts: ini files are replaced.
   EXPECT_FALSE(Extract(entries, "dat|ini"));
-  EXPECT_EQ(ReadBytes(target_ + "app.ini"), "");
-  EXPECT_EQ(ReadBytes(target_ + "uninstall.dat"), "old record");
+  EXPECT_TRUE(FileExists(target_ + "app.ini"));
+  EXPECT_EQ(ReadFileText(target_ + "app.ini"), "");
+  EXPECT_EQ(ReadFileText(target_ + "uninstall.dat"), "old record");
 
   // An empty list writes everything.
   EXPECT_TRUE(Extract(entries, ""));
-  EXPECT_EQ(ReadBytes(target_ + "uninstall.dat"), entries[1].data);
+  EXPECT_EQ(ReadFileText(target_ + "uninstall.dat"), entries[1].data);
 }
 
 TEST_F(Extraction, RefusesNamesOutsideTheTargetAndGoesOn) {
@@ -115,17 +118,17 @@ TEST_F(Extraction, RefusesNamesOutsideTheTargetAndGoesOn) {
       {"good.txt", kEntryFile, "good", kTime1, kTime1},
   };
   EXPECT_FALSE(Extract(entries));
-  EXPECT_FALSE(PathExists(folder_ + "escaped.txt"));
-  EXPECT_FALSE(PathExists(folder_ + "escaped2.txt"));
-  EXPECT_FALSE(PathExists(folder_ + "escapedfolder"));
-  EXPECT_FALSE(PathExists(folder_ + "absolute.txt"));
-  EXPECT_FALSE(PathExists(folder_ + "empty.txt"));
-  EXPECT_EQ(ReadBytes(target_ + "good.txt"), "good");
+  EXPECT_EQ(GetFileAttributesA((folder_ + "escaped.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((folder_ + "escaped2.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((folder_ + "escapedfolder").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((folder_ + "absolute.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((folder_ + "empty.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadFileText(target_ + "good.txt"), "good");
 }
 
 TEST_F(Extraction, DamagedBlockLeavesTheExistingFileUntouched) {
   CreateDirectoryA(target_.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(target_ + "data.txt", "the good old data"));
+  ASSERT_TRUE(WriteFileText(target_ + "data.txt", "the good old data"));
   ASSERT_TRUE(SetTimes(target_ + "data.txt", kOldTime, kOldTime));
   const std::string text = CompressibleText(20000, 9);
   std::vector<uint8_t> bytes = BuildPackage(
@@ -136,14 +139,14 @@ TEST_F(Extraction, DamagedBlockLeavesTheExistingFileUntouched) {
   ASSERT_LT(dir.entries[0].storedSize, dir.entries[0].size) << "stored as a JC block";
   bytes[2 + dir.entries[0].storedSize / 2] ^= 0x24;  // inside the block's bitstream
   const std::string package = folder_ + "damaged.pkg";
-  ASSERT_TRUE(WriteBytes(package, std::string(bytes.begin(), bytes.end())));
+  ASSERT_TRUE(WriteFileText(package, std::string(bytes.begin(), bytes.end())));
 
   ASSERT_TRUE(OpenPackage(package, nullptr));
   EXPECT_FALSE(ExtractPackage(target_, ""));
   ClosePackage();
-  EXPECT_EQ(ReadBytes(target_ + "data.txt"), "the good old data");
+  EXPECT_EQ(ReadFileText(target_ + "data.txt"), "the good old data");
   EXPECT_EQ(LastWriteTimeOf(target_ + "data.txt"), kOldTime);
-  EXPECT_EQ(ReadBytes(target_ + "after.txt"), "after");
+  EXPECT_EQ(ReadFileText(target_ + "after.txt"), "after");
 }
 
 TEST_F(Extraction, EntryOfTwoGibibytesIsRefused) {
@@ -158,22 +161,23 @@ TEST_F(Extraction, EntryOfTwoGibibytesIsRefused) {
                      0u, kPackageSignature})
     AppendLe32(bytes, v);
   const std::string package = folder_ + "huge.pkg";
-  ASSERT_TRUE(WriteBytes(package, std::string(bytes.begin(), bytes.end())));
+  ASSERT_TRUE(WriteFileText(package, std::string(bytes.begin(), bytes.end())));
   ASSERT_TRUE(OpenPackage(package, nullptr));
   EXPECT_FALSE(ExtractPackage(target_, ""));
   ClosePackage();
-  EXPECT_FALSE(PathExists(target_ + "huge.bin"));
-  EXPECT_EQ(ReadBytes(target_ + "small.txt"), "ok");
+  EXPECT_EQ(GetFileAttributesA((target_ + "huge.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadFileText(target_ + "small.txt"), "ok");
 }
 
 TEST_F(Extraction, OpenPackageRefusesWhatIsNoPackage) {
   const std::string good = folder_ + "good.pkg";
   ASSERT_TRUE(WritePackage(good, {{"a.txt", kEntryFile, "a", kTime1, kTime1}}));
-  ASSERT_TRUE(WriteBytes(folder_ + "empty.pkg", ""));
-  ASSERT_TRUE(WriteBytes(folder_ + "plain.txt", CompressibleText(1000)));
+  ASSERT_TRUE(WriteFileText(folder_ + "empty.pkg", ""));
+  ASSERT_TRUE(WriteFileText(folder_ + "plain.txt", CompressibleText(1000)));
   std::vector<uint8_t> damaged = BuildPackage({{"a.txt", kEntryFile, "a", kTime1, kTime1}});
   damaged[damaged.size() - kPackageTrailerSize] += 1;  // directory size one more than written
-  ASSERT_TRUE(WriteBytes(folder_ + "damaged.pkg", std::string(damaged.begin(), damaged.end())));
+  ASSERT_TRUE(
+      WriteFileText(folder_ + "damaged.pkg", std::string(damaged.begin(), damaged.end())));
 
   for (const std::string& path : {folder_ + "missing.pkg", folder_ + "empty.pkg",
                                   folder_ + "plain.txt", folder_ + "damaged.pkg", folder_}) {
@@ -186,7 +190,7 @@ TEST_F(Extraction, OpenPackageRefusesWhatIsNoPackage) {
     EXPECT_TRUE(ExtractPackage(target_, ""));
     ClosePackage();
   }
-  EXPECT_FALSE(PathExists(target_ + "a.txt"));
+  EXPECT_EQ(GetFileAttributesA((target_ + "a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 
   // A package that disappears between opening and extraction fails its entries.
   ASSERT_TRUE(OpenPackage(good, nullptr));
@@ -213,7 +217,6 @@ TEST(ProductPackage, PathFollowsTheSplitRule) {
 class ProductInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakePackageTestFolder("product");
     g_run = RunState{};
     g_run.tempFolder = folder_ + "temp\\";
     g_run.installerPath = folder_ + "dist\\Setup.exe";
@@ -226,7 +229,6 @@ class ProductInstall : public ::testing::Test {
   void TearDown() override {
     SetInstallProgressHook(nullptr);
     g_run = RunState{};
-    RemoveTree(folder_);
   }
   static void Record(uint32_t position, uint32_t maximum) {
     positions_.push_back(position);
@@ -234,7 +236,8 @@ class ProductInstall : public ::testing::Test {
   }
   static inline std::vector<uint32_t> positions_;
   static inline uint32_t maximum_ = 0;
-  std::string folder_;
+  TempFolder temp_{"product"};
+  const std::string folder_ = temp_.path();
 };
 
 TEST_F(ProductInstall, ProgressMovesByEachWrittenFile) {
@@ -246,8 +249,9 @@ TEST_F(ProductInstall, ProgressMovesByEachWrittenFile) {
   EXPECT_EQ(maximum_, 150u);
   EXPECT_EQ(positions_, (std::vector<uint32_t>{0, 100, 150}));
   EXPECT_EQ(InstallProgressPosition(), 150u);
-  EXPECT_EQ(ReadBytes(g_run.installDir + "a.bin"), NoiseBytes(100, 1));
-  EXPECT_EQ(ReadBytes(g_run.installDir + "docs\\empty.txt"), "");
+  EXPECT_EQ(ReadFileText(g_run.installDir + "a.bin"), NoiseBytes(100, 1));
+  EXPECT_TRUE(FileExists(g_run.installDir + "docs\\empty.txt"));
+  EXPECT_EQ(ReadFileText(g_run.installDir + "docs\\empty.txt"), "");
 
   // Without progress the hook stays quiet.
   positions_.clear();
@@ -264,21 +268,22 @@ TEST_F(ProductInstall, SplitPackageLiesBesideTheInstaller) {
   ASSERT_TRUE(WritePackage(g_run.tempFolder + "setup.pck",
                            {{"from-temp.txt", kEntryFile, "temp", kTime1, kTime1}}));
   CreateFolderPath(g_run.installDir);
-  ASSERT_TRUE(WriteBytes(g_run.installDir + "user.cfg", "mine"));
+  ASSERT_TRUE(WriteFileText(g_run.installDir + "user.cfg", "mine"));
   InstallProductPackage(false);
-  EXPECT_EQ(ReadBytes(g_run.installDir + "from-split.txt"), "split");
-  EXPECT_FALSE(PathExists(g_run.installDir + "from-temp.txt"));
-  EXPECT_EQ(ReadBytes(g_run.installDir + "user.cfg"), "mine");
+  EXPECT_EQ(ReadFileText(g_run.installDir + "from-split.txt"), "split");
+  EXPECT_EQ(GetFileAttributesA((g_run.installDir + "from-temp.txt").c_str()),
+            INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadFileText(g_run.installDir + "user.cfg"), "mine");
 }
 
 TEST(CreateFolderPath, CreatesOnlyComponentsFollowedByABackslash) {
-  const std::string folder = MakePackageTestFolder("folders");
+  TempFolder temp("folders");
+  const std::string& folder = temp.path();
   CreateFolderPath(folder + "A\\B");
-  EXPECT_TRUE(PathExists(folder + "A"));
-  EXPECT_FALSE(PathExists(folder + "A\\B"));
+  EXPECT_TRUE(FolderExists(folder + "A"));
+  EXPECT_EQ(GetFileAttributesA((folder + "A\\B").c_str()), INVALID_FILE_ATTRIBUTES);
   CreateFolderPath(folder + "A\\B\\C\\");
-  EXPECT_TRUE(PathExists(folder + "A\\B\\C"));
-  RemoveTree(folder);
+  EXPECT_TRUE(FolderExists(folder + "A\\B\\C"));
 }
 
 }  // namespace

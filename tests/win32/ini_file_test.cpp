@@ -6,16 +6,14 @@
 #include <string>
 
 #include "core/ini_document.h"
-#include "test_paths.h"
+#include "package_fixture.h"
+#include "run_program.h"
+#include "win32_helpers.h"
 
 namespace {
 
 std::string Folder() {
-  static const std::string folder = [] {
-    std::string f = BuildDir() + "ini_file_test\\";
-    CreateDirectoryA(f.c_str(), nullptr);
-    return f;
-  }();
+  static const std::string folder = MakeTestFolder("ini_file_test");
   return folder;
 }
 
@@ -27,38 +25,6 @@ std::string FreshPath(const char* name) {
   return path;
 }
 
-bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-  DWORD put = 0;
-  ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr));
-  ASSERT_EQ(put, bytes.size());
-  CloseHandle(h);
-}
-
-std::string ReadBytes(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes(GetFileSize(h, nullptr), '\0');
-  DWORD got = 0;
-  if (!bytes.empty()) ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(h);
-  bytes.resize(got);
-  return bytes;
-}
-
-FILETIME LastWrite(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-  return data.ftLastWriteTime;
-}
-
 class IniFile : public testing::Test {
  protected:
   void TearDown() override { CloseIniFile(); }
@@ -66,7 +32,7 @@ class IniFile : public testing::Test {
 
 TEST_F(IniFile, OthersMayReadButNotWriteWhileOpen) {
   std::string path = FreshPath("share.ini");
-  WriteBytes(path, "[A]\r\nk = 1\r\n");
+  ASSERT_TRUE(WriteFileText(path, "[A]\r\nk = 1\r\n"));
   ASSERT_NE(OpenIniFile(path), 0);
 
   HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -90,8 +56,8 @@ TEST_F(IniFile, ReadingOnlyLeavesTheFileByteIdentical) {
   std::string path = FreshPath("readonly-use.ini");
   const std::string original =
       "\xEF\xBB\xBF  top=1\n\n[Settings]  tail\n;c\r  Titel =  Caf\xC3\xA9  \n\n[Other]\nk";
-  WriteBytes(path, original);
-  FILETIME before = LastWrite(path);
+  ASSERT_TRUE(WriteFileText(path, original));
+  const uint64_t before = LastWriteTimeOf(path);
   Sleep(20);
 
   ASSERT_NE(OpenIniFile(path), 0);
@@ -103,14 +69,13 @@ TEST_F(IniFile, ReadingOnlyLeavesTheFileByteIdentical) {
   EXPECT_EQ(ReadIniString("k", "d"), "d");
   CloseIniFile();
 
-  EXPECT_EQ(ReadBytes(path), original);
-  FILETIME after = LastWrite(path);
-  EXPECT_EQ(CompareFileTime(&before, &after), 0);
+  EXPECT_EQ(ReadFileText(path), original);
+  EXPECT_EQ(LastWriteTimeOf(path), before);
 }
 
 TEST_F(IniFile, WrittenFileIsSavedNormalisedAndCutToItsNewLength) {
   std::string path = FreshPath("shrink.ini");
-  WriteBytes(path, "[A]\n    long = " + std::string(5000, 'x') + "\n\n\n[B]\nkeep=1\n");
+  ASSERT_TRUE(WriteFileText(path, "[A]\n    long = " + std::string(5000, 'x') + "\n\n\n[B]\nkeep=1\n"));
   ASSERT_NE(OpenIniFile(path), 0);
   EXPECT_EQ(SelectIniGroup("a"), 1);
   WriteIniString("Long", "short");
@@ -120,7 +85,7 @@ TEST_F(IniFile, WrittenFileIsSavedNormalisedAndCutToItsNewLength) {
   CloseIniFile();
 
   EXPECT_EQ(expected, "[A]\r\nLong = short\r\n[B]\r\nkeep = 1\r\n[C]\r\nn = -12\r\n");
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileText(path), expected);
 
   ASSERT_NE(OpenIniFile(path), 0);
   SelectIniGroup("C");
@@ -129,11 +94,11 @@ TEST_F(IniFile, WrittenFileIsSavedNormalisedAndCutToItsNewLength) {
 
 TEST_F(IniFile, Utf8FileKeepsItsMarkWhenSaved) {
   std::string path = FreshPath("utf8.ini");
-  WriteBytes(path, "\xEF\xBB\xBF");
+  ASSERT_TRUE(WriteFileText(path, "\xEF\xBB\xBF"));
   ASSERT_NE(OpenIniFile(path), 0);
   WriteIniString("Name", "\xC4rger");
   CloseIniFile();
-  EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF\r\nName = \xC3\x84rger\r\n");
+  EXPECT_EQ(ReadFileText(path), "\xEF\xBB\xBF\r\nName = \xC3\x84rger\r\n");
 }
 
 TEST_F(IniFile, MissingFileIsCreatedOnCloseOnlyWhenWritten) {
@@ -142,29 +107,29 @@ TEST_F(IniFile, MissingFileIsCreatedOnCloseOnlyWhenWritten) {
   EXPECT_EQ(ReadIniString("k", "def"), "def");
   EXPECT_EQ(SelectIniGroup("G"), 0);
   CloseIniFile();
-  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 
   EXPECT_EQ(OpenIniFile(path), 0);
-  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
   SelectIniGroup("G");
   WriteIniString("k", "v");
   EXPECT_EQ(ReadIniString("k"), "v");
-  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
   CloseIniFile();
-  EXPECT_EQ(ReadBytes(path), "[G]\r\nk = v\r\n");
+  EXPECT_EQ(ReadFileText(path), "[G]\r\nk = v\r\n");
 
   // A path whose folder is missing cannot be made; closing just drops the writes.
   std::string nowhere = Folder() + "no-such-folder\\x.ini";
   EXPECT_EQ(OpenIniFile(nowhere), 0);
   WriteIniString("k", "v");
   CloseIniFile();
-  EXPECT_FALSE(Exists(nowhere));
+  EXPECT_EQ(GetFileAttributesA(nowhere.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(IniFile, FileThatCouldNotBeOpenedIsNeverOverwritten) {
   std::string path = FreshPath("locked.ini");
   const std::string original = "[Keep]\r\nall = of this\r\n";
-  WriteBytes(path, original);
+  ASSERT_TRUE(WriteFileText(path, original));
   HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
 
@@ -174,13 +139,13 @@ TEST_F(IniFile, FileThatCouldNotBeOpenedIsNeverOverwritten) {
   WriteIniString("new", "1");
   CloseHandle(lock);  // the file is free again by the time it is closed
   CloseIniFile();
-  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(ReadFileText(path), original);
 }
 
 TEST_F(IniFile, ReadOnlyFileIsReadButNeverWritten) {
   std::string path = FreshPath("attr-readonly.ini");
   const std::string original = "[A]\nk=1\n";
-  WriteBytes(path, original);
+  ASSERT_TRUE(WriteFileText(path, original));
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
 
   EXPECT_NE(OpenIniFile(path), 0);
@@ -190,14 +155,14 @@ TEST_F(IniFile, ReadOnlyFileIsReadButNeverWritten) {
   EXPECT_EQ(ReadIniString("k"), "2");  // the change is seen in memory only
   CloseIniFile();
 
-  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(ReadFileText(path), original);
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(IniFile, FileOthersHoldWithoutWriteSharingIsOnlyRead) {
   std::string path = FreshPath("held.ini");
   const std::string original = "[A]\nk=1\n";
-  WriteBytes(path, original);
+  ASSERT_TRUE(WriteFileText(path, original));
   HANDLE holder =
       CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -208,27 +173,27 @@ TEST_F(IniFile, FileOthersHoldWithoutWriteSharingIsOnlyRead) {
   WriteIniString("k", "2");
   CloseHandle(holder);  // even with the file free again, the read-only handle cannot save
   CloseIniFile();
-  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(ReadFileText(path), original);
 }
 
 TEST_F(IniFile, OpeningAnotherFileSavesThePreviousOne) {
   std::string first = FreshPath("first.ini");
   std::string second = FreshPath("second.ini");
-  WriteBytes(first, "[A]\n");
-  WriteBytes(second, "[B]\nb=2\n");
+  ASSERT_TRUE(WriteFileText(first, "[A]\n"));
+  ASSERT_TRUE(WriteFileText(second, "[B]\nb=2\n"));
 
   ASSERT_NE(OpenIniFile(first), 0);
   SelectIniGroup("A");
   WriteIniString("a", "1");
   ASSERT_NE(OpenIniFile(second), 0);
-  EXPECT_EQ(ReadBytes(first), "[A]\r\na = 1\r\n");
+  EXPECT_EQ(ReadFileText(first), "[A]\r\na = 1\r\n");
 
   // The new file starts in its leading section with nothing pending.
   EXPECT_EQ(ReadIniString("a", "d"), "d");
   SelectIniGroup("B");
   EXPECT_EQ(ReadIniNumber("b", 0), 2);
   CloseIniFile();
-  EXPECT_EQ(ReadBytes(second), "[B]\nb=2\n");
+  EXPECT_EQ(ReadFileText(second), "[B]\nb=2\n");
 }
 
 TEST_F(IniFile, ClosedStateIsHarmless) {
