@@ -90,9 +90,19 @@ constexpr TextSlot kSlots[] = {
 };
 constexpr size_t kCount = sizeof(kSlots) / sizeof(kSlots[0]);
 
-std::string g_defaults[kCount];
-std::string g_texts[kCount];
+// Made on first use rather than as static arrays: 150 string objects in the stub's image would
+// each carry a self-pointer and its relocation entry.
+struct TextTable {
+  std::string defaults[kCount];
+  std::string texts[kCount];
+};
+TextTable* g_table = nullptr;
 bool g_ready = false;
+
+TextTable& Table() {
+  if (!g_table) g_table = new TextTable;
+  return *g_table;
+}
 
 // Only the two titles turn "|" into a line break, in file values and defaults alike.
 bool BreaksLines(size_t i) {
@@ -125,29 +135,31 @@ const std::string& Text(std::string_view group, std::string_view key) {
   EnsureReady();
   for (size_t i = 0; i < kCount; ++i)
     if (EqualsNoCase(kSlots[i].group, group) && EqualsNoCase(kSlots[i].key, key))
-      return g_texts[i];
+      return Table().texts[i];
   return kEmpty;
 }
 
 void ResetInterfaceTexts(std::string_view title, std::string_view version) {
+  TextTable& table = Table();
   for (size_t i = 0; i < kCount; ++i) {
-    g_defaults[i] = kSlots[i].fixedDefault
-                        ? std::string(kSlots[i].fixedDefault)
-                        : Formed(kSlots[i].group, kSlots[i].key, title, version);
-    g_texts[i] = Shown(i, g_defaults[i]);
+    table.defaults[i] = kSlots[i].fixedDefault
+                            ? std::string(kSlots[i].fixedDefault)
+                            : Formed(kSlots[i].group, kSlots[i].key, title, version);
+    table.texts[i] = Shown(i, table.defaults[i]);
   }
   g_ready = true;
 }
 
 void ReadInterfaceTexts(IniDocument& language) {
   EnsureReady();
+  TextTable& table = Table();
   std::string_view selected;
   for (size_t i = 0; i < kCount; ++i) {
     if (selected != kSlots[i].group) {
       selected = kSlots[i].group;
       language.SelectGroup(selected);
     }
-    g_texts[i] = Shown(i, language.ReadString(kSlots[i].key, g_defaults[i]));
+    table.texts[i] = Shown(i, language.ReadString(kSlots[i].key, table.defaults[i]));
   }
 }
 
@@ -156,5 +168,5 @@ std::string_view InterfaceTextGroup(size_t index) { return kSlots[index].group; 
 std::string_view InterfaceTextKey(size_t index) { return kSlots[index].key; }
 const std::string& InterfaceTextDefault(size_t index) {
   EnsureReady();
-  return g_defaults[index];
+  return Table().defaults[index];
 }

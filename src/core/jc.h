@@ -18,6 +18,16 @@
 #include <span>
 #include <vector>
 
+// Length that a long match adds to its gamma length, by distance: short matches already cover
+// distances below 128 up to length 5, and far matches only pay from a few bytes on.
+constexpr uint32_t JcLengthAdjustment(uint64_t distance) {
+  if (distance <= 127) return 4;
+  if (distance < 0x27F) return 0;
+  if (distance < 0x37FF) return 1;
+  if (distance < 0x10000) return 2;
+  return 3;
+}
+
 enum class UnpackResult {
   Ok,
   BadArguments,        // missing source or destination

@@ -15,16 +15,6 @@ inline uint32_t LoadLe32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// Length added to a long match's gamma length: short matches cover distances below 128 up to
-// length 5, and far matches only pay from a few bytes on.
-inline uint32_t LengthAdjustment(uint64_t distance) {
-  if (distance <= 127) return 4;
-  if (distance < 0x27F) return 0;
-  if (distance < 0x37FF) return 1;
-  if (distance < 0x10000) return 2;
-  return 3;
-}
-
 struct Decoder {
   const uint8_t* in;
   const uint8_t* inEnd;  // end of the last whole word
@@ -225,7 +215,7 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
         }
         lastOffset = static_cast<uint32_t>(distance);
         length = d.Gamma();
-        if (length) length += LengthAdjustment(distance);
+        if (length) length += JcLengthAdjustment(distance);
       }
       if (length == 0 || length > static_cast<uint64_t>(outEnd - out)) {
         failure = UnpackResult::OutputOverrun;

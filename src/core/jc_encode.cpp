@@ -24,18 +24,10 @@ constexpr unsigned kStartOffsetWidth = 8;
 inline unsigned Log2(uint32_t x) { return 31 - std::countl_zero(x); }
 inline uint32_t GammaBits(uint32_t x) { return 2 * Log2(x); }
 
-inline uint32_t LengthAdjustment(uint32_t distance) {
-  if (distance <= 127) return 4;
-  if (distance < 0x27F) return 0;
-  if (distance < 0x37FF) return 1;
-  if (distance < 0x10000) return 2;
-  return 3;
-}
-
 // Bits of an explicit match, or kInfinite when no token can carry it.
 inline uint32_t MatchBits(uint32_t distance, uint32_t length, unsigned offsetWidth) {
   if (distance <= 127 && length <= 5) return 12;
-  const uint32_t adjust = LengthAdjustment(distance);
+  const uint32_t adjust = JcLengthAdjustment(distance);
   if (length < adjust + 2) return kInfinite;
   return 2 + GammaBits((distance >> offsetWidth) + 3) + offsetWidth + GammaBits(length - adjust);
 }
@@ -868,7 +860,7 @@ void Emit(const Input& in, std::vector<Token>& tokens, std::vector<uint8_t>& blo
       w.Put(0b01, 2);
       w.Gamma((token.distance >> offsetWidth) + 3);
       w.Put(token.distance & ((uint32_t{1} << offsetWidth) - 1), offsetWidth);
-      w.Gamma(token.length - LengthAdjustment(token.distance));
+      w.Gamma(token.length - JcLengthAdjustment(token.distance));
     }
     pos += token.length;
     ++t;

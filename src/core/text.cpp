@@ -49,13 +49,20 @@ std::string TrimBlanksTabs(std::string_view text) {
 }
 
 std::string FolderPart(std::string_view path) {
+  // A quoted path ("C:\App\a.exe") gives its folder without the quote, and a "|" ends the path,
+  // so a separator in a later field is never taken for the folder's end.
+  if (!path.empty() && path[0] == '"') path.remove_prefix(1);
+  path = path.substr(0, path.find('|'));
   size_t slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
 std::string FileNamePart(std::string_view path) {
+  // The quotes of a quoted path are not part of the name, also when it has no folder.
+  if (!path.empty() && path[0] == '"') path.remove_prefix(1);
   size_t slash = path.find_last_of("\\/");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return std::string(name.substr(0, name.find('"')));
 }
 
 std::string ExtensionOf(std::string_view path) {

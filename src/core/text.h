@@ -17,8 +17,9 @@ size_t CountChar(std::string_view text, char c);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 std::string TrimBlanksTabs(std::string_view text);
 
-// Path parts: folder part up to and including the last backslash or slash; file name part after
-// it; extension after the last "." of the file name part (empty when none).
+// Path parts: folder part up to and including the last backslash or slash (a leading quote left
+// out, nothing after a "|" examined); file name part after it, ending before a quote; extension
+// after the last "." of the file name part (empty when none).
 std::string FolderPart(std::string_view path);
 std::string FileNamePart(std::string_view path);
 std::string ExtensionOf(std::string_view path);

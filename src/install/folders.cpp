@@ -6,25 +6,10 @@
 
 #include "core/placeholders.h"
 #include "setup/system_library.h"
+#include "setup/win32_handles.h"
 
 namespace {
 constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-
-// Closes a registry key on every path.
-class RegKey {
- public:
-  RegKey() = default;
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  ~RegKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 std::string ShellFolder(int kind) {
   LPITEMIDLIST list = nullptr;
@@ -47,12 +32,12 @@ std::string PureBasicFolder() {
                                  : "Software\\Classes\\PureBasic.exe\\shell\\open\\command";
   // Read access is all that is needed; asking for full access would fail for ordinary users,
   // whose HKEY_CLASSES_ROOT falls through to the machine's classes.
-  RegKey command;
-  if (RegOpenKeyExA(root, key, 0, KEY_READ, command.out()) != ERROR_SUCCESS) return {};
+  RegistryKey command;
+  if (RegOpenKeyExA(root, key, 0, KEY_READ, command.Receive()) != ERROR_SUCCESS) return {};
   char data[260];
   DWORD size = sizeof(data);
   DWORD type = 0;
-  if (RegQueryValueExA(command.get(), nullptr, nullptr, &type,
+  if (RegQueryValueExA(command.Get(), nullptr, nullptr, &type,
                        reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
     return {};
   std::string text(data, size);
@@ -120,13 +105,13 @@ bool EnsureFolder(const std::string& path) {
 }
 
 std::string ReadRegistryText(HKEY root, const std::string& key, const std::string& name) {
-  RegKey opened;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.out()) != ERROR_SUCCESS) return {};
+  RegistryKey opened;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return {};
   // 255 bytes hold 254 characters and the terminating zero; anything longer reads as empty.
   char data[255];
   DWORD size = sizeof(data);
   DWORD type = 0;
-  if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data),
+  if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data),
                        &size) != ERROR_SUCCESS)
     return {};
   // The text ends at its terminating zero; data stored without one is kept whole.
@@ -135,10 +120,10 @@ std::string ReadRegistryText(HKEY root, const std::string& key, const std::strin
 
 int WriteRegistryText(HKEY root, const std::string& key, const std::string& name,
                       const std::string& text) {
-  RegKey opened;
-  if (RegCreateKeyA(root, key.c_str(), opened.out()) != ERROR_SUCCESS) return 0;
+  RegistryKey opened;
+  if (RegCreateKeyA(root, key.c_str(), opened.Receive()) != ERROR_SUCCESS) return 0;
   // The terminating zero is stored with the text, so every reader sees a proper string.
-  LONG status = RegSetValueExA(opened.get(), name.c_str(), 0, REG_SZ,
+  LONG status = RegSetValueExA(opened.Get(), name.c_str(), 0, REG_SZ,
                                reinterpret_cast<const BYTE*>(text.c_str()),
                                static_cast<DWORD>(text.size() + 1));
   return status == ERROR_SUCCESS ? 2 : 1;

@@ -5,7 +5,9 @@
 #include <oleauto.h>
 
 #include "core/text.h"
+#include "setup/file_system.h"
 #include "setup/run_state.h"
+#include "setup/win32_handles.h"
 
 // The script control's interface, declared here by its slots since the SDK headers lack it.
 // Only the slots up to AddCode are called; the order must match the type library exactly.
@@ -80,23 +82,10 @@ std::string JsLiteral(std::string_view value) {
   return '"' + ReplaceAll(ReplaceAll(value, "\\", "\\\\"), "\"", "\\\"") + '"';
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  char buffer[4096];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    content.append(buffer, got);
-  }
-  CloseHandle(file);
-  return ok;
+bool ReadScriptFile(const std::string& path, std::string& content) {
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.Valid() && ReadWholeFile(file.Get(), content);
 }
 
 }  // namespace
@@ -154,7 +143,7 @@ std::string BuildScriptText(std::string_view extension, std::string_view fileCon
 
 bool RunScriptTask(const std::string& path) {
   std::string content;
-  if (!ReadWholeFile(path, content)) return false;
+  if (!ReadScriptFile(path, content)) return false;
   std::string ext = LowerAscii(ExtensionOf(path));
   const char* language = ext == "vbs" ? "VBScript" : ext == "js" ? "JScript" : nullptr;
   if (!language || !g_engine) return false;

@@ -9,29 +9,14 @@
 #include "core/interface_texts.h"
 #include "core/placeholders.h"
 #include "core/text.h"
+#include "core/user_task.h"
 #include "install/folders.h"
+#include "setup/file_system.h"
 #include "setup/ini_file.h"
 #include "setup/run_state.h"
+#include "setup/win32_handles.h"
 
 namespace {
-
-// Releases a COM interface pointer at the end of its scope.
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  void** out() { return reinterpret_cast<void**>(&p_); }
-
- private:
-  T* p_ = nullptr;
-};
 
 // COM for the calling thread for one shortcut; a thread already in another apartment model keeps
 // it, and only a successful initialisation is balanced.
@@ -57,13 +42,6 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
-// The text before the first "." (the whole text when there is none).
-std::string UpToFirstDot(const std::string& text) { return text.substr(0, text.find('.')); }
-
-std::string LinkName(std::string_view group, std::string_view key) {
-  return TrimBlanksTabs(Text(group, key)) + ".lnk";
-}
-
 }  // namespace
 
 bool CreateShortcut(const std::string& target, const std::string& linkFile,
@@ -76,7 +54,7 @@ bool CreateShortcut(const std::string& target, const std::string& linkFile,
   ComScope com;
   ComPtr<IShellLinkA> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              link.out())))
+                              link.Receive())))
     return false;
   link->SetPath(target.c_str());
   link->SetArguments(arguments.c_str());
@@ -87,16 +65,21 @@ bool CreateShortcut(const std::string& target, const std::string& linkFile,
   link->SetIconLocation(icon.c_str(), iconIndex);
 
   ComPtr<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return false;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.Receive()))) return false;
   std::wstring path = Wide(linkFile);
   return !path.empty() && SUCCEEDED(file->Save(path.c_str(), TRUE));
 }
 
 std::string UrlIconFile() {
-  char system[MAX_PATH];
-  UINT n = GetSystemDirectoryA(system, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return "C:\\WINDOWS\\system32\\url.dll";
-  return WithBackslash(std::string(system, n)) + "url.dll";
+  std::string system = ResolveFolder(kFolderSystem);
+  return system.empty() ? "C:\\WINDOWS\\system32\\url.dll" : system + "url.dll";
+}
+
+std::string LinkNameFromText(std::string_view group, std::string_view key) {
+  const std::string& text = Text(group, key);
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return ".lnk";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1) + ".lnk";
 }
 
 void CreateStartMenuShortcuts(const std::string& folder) {
@@ -116,7 +99,7 @@ void CreateStartMenuShortcuts(const std::string& folder) {
   std::string name = folder.empty() ? UpToFirstDot(setup.progExe) : folder;
   std::string menu = WithBackslash(ResolveFolder(kFolderPrograms) + name);
   g_run.startMenuPath = menu;
-  if (GetFileAttributesA(menu.c_str()) == INVALID_FILE_ATTRIBUTES) EnsureFolder(menu);
+  if (!FolderExists(menu)) EnsureFolder(menu);
 
   const std::string& dir = g_run.installDir;
   if (!setup.progExe.empty())
@@ -126,14 +109,15 @@ void CreateStartMenuShortcuts(const std::string& folder) {
     CreateShortcut(dir + exe, menu + UpToFirstDot(FileNamePart(exe)) + ".lnk",
                    dir + FolderPart(exe), "", 1, "", 0, "|", 0);
   if (!help.empty())
-    CreateShortcut(dir + help, menu + LinkName("Install", "Help"), dir, "", 1, "", 0, "|", 0);
+    CreateShortcut(dir + help, menu + LinkNameFromText("Install", "Help"), dir, "", 1, "", 0,
+                   "|", 0);
   if (!url.empty())
-    CreateShortcut(url, menu + LinkName("Install", "Homepage"), "", "", 1, "", 0, UrlIconFile(),
-                   0);
+    CreateShortcut(url, menu + LinkNameFromText("Install", "Homepage"), "", "", 1, "", 0,
+                   UrlIconFile(), 0);
   if (updater)
-    CreateShortcut(dir + "raVAzuvavi.exe", menu + LinkName("StartMenu", "IUpdater"), dir, "", 1,
-                   "", 0, "|", 0);
+    CreateShortcut(dir + "raVAzuvavi.exe", menu + LinkNameFromText("StartMenu", "IUpdater"), dir,
+                   "", 1, "", 0, "|", 0);
   if (uninstaller)
-    CreateShortcut(dir + "Uninstall.exe", menu + LinkName("Install", "Uninstall"), dir, "", 1, "",
-                   0, "|", 0);
+    CreateShortcut(dir + "Uninstall.exe", menu + LinkNameFromText("Install", "Uninstall"), dir,
+                   "", 1, "", 0, "|", 0);
 }

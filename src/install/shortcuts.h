@@ -2,6 +2,7 @@
 // Shell shortcuts (.lnk files): the one operation that writes them, and the product's set of
 // start-menu shortcuts read from the [StartMenue] group of the setup descriptor.
 #include <string>
+#include <string_view>
 
 // Writes (or overwrites) the link file through the shell's link object. An icon file of exactly
 // "|" stands for the target; an icon index of -1 for 0. The link file's folder is not created.
@@ -13,6 +14,10 @@ bool CreateShortcut(const std::string& target, const std::string& linkFile,
 
 // The icon file of internet shortcuts: url.dll in the system folder.
 std::string UrlIconFile();
+
+// File name of a start-menu link named by an interface text: the text without surrounding blanks,
+// followed by ".lnk". The uninstall record names the same links with it.
+std::string LinkNameFromText(std::string_view group, std::string_view key);
 
 // Makes the start-menu folder (Programs folder + folder, or ProgExe's name when folder is empty)
 // and the shortcuts [StartMenue] asks for; sets g_run.startMenuPath. Opens the setup descriptor

@@ -9,94 +9,51 @@
 #include "core/interface_texts.h"
 #include "core/text.h"
 #include "core/user_task.h"
+#include "install/shortcuts.h"
+#include "setup/file_system.h"
 #include "setup/ini_file.h"
 #include "setup/run_state.h"
+#include "setup/win32_handles.h"
 
 namespace {
 
-class File {
- public:
-  explicit File(HANDLE h) : h_(h) {}
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File() {
-    if (Valid()) CloseHandle(h_);
+// What is on disk where the record goes.
+enum class Existing { None, Read, Untouchable };
+
+// Reads an existing record. A record that cannot be read completely, or that is marked
+// read-only, is Untouchable: building a new file from part of it, or replacing a file its owner
+// protected, would lose what it holds.
+Existing ReadExisting(const std::string& path, std::string& bytes) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Existing::None
+                                                                          : Existing::Untouchable;
   }
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
-class RegistryKey {
- public:
-  RegistryKey() = default;
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  ~RegistryKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* Receive() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-// The existing record, or nothing when there is none (or it cannot be read).
-std::string ReadExisting(const std::string& path) {
-  File file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return {};
-  DWORD high = 0;
-  DWORD size = GetFileSize(file.Get(), &high);
-  // A record is a few kilobytes; anything near the address space is no record of ours.
-  if (size == INVALID_FILE_SIZE || high != 0 || size > 0x10000000u) return {};
-  std::string bytes(size, '\0');
-  DWORD done = 0;
-  while (done < size) {
-    DWORD got = 0;
-    if (!ReadFile(file.Get(), &bytes[done], size - done, &got, nullptr) || got == 0) return {};
-    done += got;
-  }
-  return bytes;
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+    return Existing::Untouchable;
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid() || !ReadWholeFile(file.Get(), bytes)) return Existing::Untouchable;
+  return Existing::Read;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  File file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD put = 0;
-    if (!WriteFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put,
-                   nullptr) ||
-        put == 0)
-      return false;
-    done += put;
-  }
-  return FlushFileBuffers(file.Get()) != FALSE;
+bool WriteNewFile(const std::string& path, const std::string& bytes) {
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.Valid() && WriteWholeFile(file.Get(), bytes) && FlushFileBuffers(file.Get());
 }
 
 // Writes the new record beside the old one and then puts it in its place in one step, so an
 // interrupted run leaves the old record, never a truncated one.
 bool SaveReplacing(const std::string& path, const std::string& bytes) {
   std::string temporary = path + ".new";
-  if (WriteWholeFile(temporary, bytes) &&
+  if (WriteNewFile(temporary, bytes) &&
       MoveFileExA(temporary.c_str(), path.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
   DeleteFileA(temporary.c_str());
   return false;
-}
-
-// A link name taken from an interface text, without surrounding blanks (tabs stay).
-std::string TrimmedText(std::string_view group, std::string_view key) {
-  const std::string& text = Text(group, key);
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string ReadAdditionalProgram() {
@@ -108,12 +65,11 @@ std::string ReadAdditionalProgram() {
 }
 
 void WriteSettings(IniDocument& record) {
-  SetupDescriptor& setup = g_run.setup;
+  const SetupDescriptor& setup = g_run.setup;
   record.SelectGroup("Settings");
   record.WriteString("ProgDir", g_run.installDir);
   record.WriteString("ProgExe", setup.progExe);
   record.WriteString("GUID", setup.guid);
-  if (setup.progLink.empty()) setup.progLink = ProgLinkFallback(setup.progExe);
   record.WriteString("ProgLink", setup.progLink);
   record.WriteString("StartMenu", g_run.startMenuPath);
   record.WriteString("DesktopIcon", g_run.desktopLinkPath);
@@ -152,10 +108,10 @@ void WriteStartMenu(IniDocument& record, const std::string& additionalProgram) {
   record.SelectGroup("StartMenu");
   record.WriteString("Program", menu + g_run.setup.progLink + ".lnk");
   record.WriteString("AddExe", menu + UpToFirstDot(FileNamePart(additionalProgram)) + ".lnk");
-  record.WriteString("Help", menu + TrimmedText("Install", "Help") + ".lnk");
-  record.WriteString("Homepage", menu + TrimmedText("Install", "Homepage") + ".lnk");
-  record.WriteString("IUpdater", menu + TrimmedText("StartMenu", "IUpdater") + ".lnk");
-  record.WriteString("Uninstall", menu + TrimmedText("Install", "Uninstall") + ".lnk");
+  record.WriteString("Help", menu + LinkNameFromText("Install", "Help"));
+  record.WriteString("Homepage", menu + LinkNameFromText("Install", "Homepage"));
+  record.WriteString("IUpdater", menu + LinkNameFromText("StartMenu", "IUpdater"));
+  record.WriteString("Uninstall", menu + LinkNameFromText("Install", "Uninstall"));
 }
 
 void WriteStartProg(IniDocument& record) {
@@ -181,13 +137,16 @@ void WriteUninstallRecord() {
   // The descriptor is read first: only one INI file is open at a time, and the record itself is
   // built in memory.
   std::string additionalProgram = ReadAdditionalProgram();
+  SetupDescriptor& setup = g_run.setup;
+  if (setup.progLink.empty()) setup.progLink = ProgLinkFallback(setup.progExe);
   std::string path = g_run.installDir + "uninstall.dat";
   IniDocument record;
-  std::string existing = ReadExisting(path);
-  if (existing.empty())
-    record.Clear(true);
-  else
-    record.Parse(existing);
+  std::string existing;
+  switch (ReadExisting(path, existing)) {
+    case Existing::None: record.Clear(true); break;
+    case Existing::Read: record.Parse(existing); break;
+    case Existing::Untouchable: return;
+  }
   WriteSettings(record);
   WriteLanguage(record);
   WriteStartMenu(record, additionalProgram);

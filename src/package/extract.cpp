@@ -8,42 +8,15 @@
 
 #include "core/text.h"
 #include "package/package.h"
+#include "package/package_file.h"
 #include "setup/admin.h"
 #include "setup/file_system.h"
+#include "setup/win32_handles.h"
 
 namespace {
-struct FileHandle {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  FileHandle() = default;
-  explicit FileHandle(HANDLE handle) : h(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() { Close(); }
-  bool Valid() const { return h != INVALID_HANDLE_VALUE; }
-  void Close() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    h = INVALID_HANDLE_VALUE;
-  }
-};
-
 // The package file and the position of the current entry's data while ExtractPackage runs.
 HANDLE g_source = INVALID_HANDLE_VALUE;
 uint32_t g_entryPosition = 0;
-
-bool ReadStored(uint32_t position, uint8_t* buffer, uint32_t length) {
-  LONG high = 0;
-  if (SetFilePointer(g_source, static_cast<LONG>(position), &high, FILE_BEGIN) ==
-          INVALID_SET_FILE_POINTER &&
-      GetLastError() != NO_ERROR)
-    return false;
-  while (length > 0) {
-    DWORD got = 0;
-    if (!ReadFile(g_source, buffer, length, &got, nullptr) || got == 0) return false;
-    buffer += got;
-    length -= got;
-  }
-  return true;
-}
 
 bool WriteAll(HANDLE file, const uint8_t* data, uint32_t length) {
   while (length > 0) {
@@ -103,17 +76,17 @@ void ReportProgress() {
 bool WriteTarget(const std::string& path, const PackageEntry& entry, const uint8_t* data) {
   FileHandle target;
   WithAdministratorRetry([&] {
-    target.h = CreateTarget(path);
+    target = FileHandle(CreateTarget(path));
     return target.Valid();
   });
   if (!target.Valid()) return false;
-  if (!WriteAll(target.h, data, entry.size)) {
+  if (!WriteAll(target.Get(), data, entry.size)) {
     // A disk that filled up part-way: no truncated file stays in the entry's place.
     target.Close();
     DeleteFileA(path.c_str());
     return false;
   }
-  SetEntryTimes(target.h, entry);
+  SetEntryTimes(target.Get(), entry);
   return true;
 }
 }  // namespace
@@ -130,7 +103,7 @@ bool ExtractEntry(const std::string& targetFolder, bool write) {
     if (!write || !IsSafeEntryName(entry.name)) return false;
     FileHandle target(CreateTarget(path));
     if (!target.Valid()) return false;
-    SetEntryTimes(target.h, entry);
+    SetEntryTimes(target.Get(), entry);
     return true;
   }
   if (!write) return false;
@@ -139,7 +112,7 @@ bool ExtractEntry(const std::string& targetFolder, bool write) {
   if (IsSafeEntryName(entry.name)) {
     // At most one entry's stored bytes and its unpacked bytes are held at a time.
     std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[entry.storedSize ? entry.storedSize : 1]);
-    if (stored && ReadStored(g_entryPosition, stored.get(), entry.storedSize)) {
+    if (stored && ReadFileAt(g_source, g_entryPosition, stored.get(), entry.storedSize)) {
       if (entry.storedSize == entry.size) {
         result = WriteTarget(path, entry, stored.get());
       } else {
@@ -165,7 +138,7 @@ bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyLi
   // Nothing to extract is not a failure; entries that cannot be read are.
   if (!source.Valid()) return g_package.entries.empty();
 
-  g_source = source.h;
+  g_source = source.Get();
   bool result = true;
   const std::vector<uint32_t> positions = EntryDataPositions(g_package.entries, g_package.dataStart);
   for (size_t i = 0; i < g_package.entries.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "setup/admin.h"
 #include "setup/file_system.h"
 #include "setup/system_library.h"
+#include "setup/win32_handles.h"
 #include "ui/controls.h"
 #include "ui/events.h"
 #include "ui/fonts.h"
@@ -27,19 +28,10 @@ using GetInfoFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
 using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
 using LanguageNameFn = DWORD(WINAPI*)(DWORD, LPSTR, DWORD);
 
-struct Library {
-  HMODULE module;
-  explicit Library(HMODULE m) : module(m) {}
-  ~Library() {
-    if (module) FreeLibrary(module);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-  template <class Fn>
-  Fn Get(const char* name) const {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  }
-};
+template <class Fn>
+Fn Function(const LibraryHandle& library, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library.Get(), name)));
+}
 
 // The string value at `path`, read no further than the block (a resource without its NUL must
 // not lead the read past the buffer) nor than the length the system reported.
@@ -126,12 +118,12 @@ VersionSummary ReadVersionSummary(const std::string& path) {
       (data.nFileSizeHigh == 0 && data.nFileSizeLow == 0))
     return summary;
 
-  Library version(LoadSystemLibrary("version.dll"));
-  if (!version.module) return summary;
-  auto getSize = version.Get<GetSizeFn>("GetFileVersionInfoSizeA");
-  auto getInfo = version.Get<GetInfoFn>("GetFileVersionInfoA");
-  auto query = version.Get<QueryFn>("VerQueryValueA");
-  auto languageName = version.Get<LanguageNameFn>("VerLanguageNameA");
+  LibraryHandle version(LoadSystemLibrary("version.dll"));
+  if (!version.Valid()) return summary;
+  auto getSize = Function<GetSizeFn>(version, "GetFileVersionInfoSizeA");
+  auto getInfo = Function<GetInfoFn>(version, "GetFileVersionInfoA");
+  auto query = Function<QueryFn>(version, "VerQueryValueA");
+  auto languageName = Function<LanguageNameFn>(version, "VerLanguageNameA");
   if (!getSize || !getInfo || !query || !languageName) return summary;
 
   DWORD handle = 0;

@@ -2,21 +2,12 @@
 #include <windows.h>
 
 #include "package/package.h"
+#include "package/package_file.h"
+#include "setup/win32_handles.h"
 
 PackageState g_package;
 
-namespace {
-struct ReadHandle {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  ReadHandle() = default;
-  ReadHandle(const ReadHandle&) = delete;
-  ReadHandle& operator=(const ReadHandle&) = delete;
-  ~ReadHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-
-bool ReadAt(HANDLE file, uint32_t position, void* buffer, uint32_t length) {
+bool ReadFileAt(HANDLE file, uint32_t position, void* buffer, uint32_t length) {
   LONG high = 0;
   if (SetFilePointer(file, static_cast<LONG>(position), &high, FILE_BEGIN) ==
           INVALID_SET_FILE_POINTER &&
@@ -31,7 +22,6 @@ bool ReadAt(HANDLE file, uint32_t position, void* buffer, uint32_t length) {
   }
   return true;
 }
-}  // namespace
 
 bool OpenPackage(const std::string& path, ProgressCallback progress) {
   g_package = PackageState{};
@@ -42,19 +32,18 @@ bool OpenPackage(const std::string& path, ProgressCallback progress) {
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) return false;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
 
-  ReadHandle file;
-  file.h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file.h == INVALID_HANDLE_VALUE) return false;
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
   // The size of the file as opened, so that a file changed meanwhile is measured as it is read.
   DWORD sizeHigh = 0;
-  const DWORD sizeLow = GetFileSize(file.h, &sizeHigh);
+  const DWORD sizeLow = GetFileSize(file.Get(), &sizeHigh);
   if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
   const uint64_t fileSize = static_cast<uint64_t>(sizeHigh) << 32 | sizeLow;
   if (fileSize < kPackageTrailerSize || fileSize >= kPackageSizeLimit) return false;
 
   uint8_t last16[kPackageTrailerSize];
-  if (!ReadAt(file.h, static_cast<uint32_t>(fileSize - kPackageTrailerSize), last16,
+  if (!ReadFileAt(file.Get(), static_cast<uint32_t>(fileSize - kPackageTrailerSize), last16,
               kPackageTrailerSize))
     return false;
   PackageTrailer trailer;
@@ -62,7 +51,8 @@ bool OpenPackage(const std::string& path, ProgressCallback progress) {
   if (!ParsePackageTrailer(last16, fileSize, trailer, &directoryStart)) return false;
 
   std::vector<uint8_t> stored(trailer.directoryStoredSize);
-  if (!ReadAt(file.h, directoryStart, stored.data(), trailer.directoryStoredSize)) return false;
+  if (!ReadFileAt(file.Get(), directoryStart, stored.data(), trailer.directoryStoredSize))
+    return false;
   std::vector<uint8_t> directory;
   if (!DecodePackageDirectory(stored, trailer.directorySize, directory)) return false;
   std::vector<uint8_t>().swap(stored);

@@ -6,6 +6,7 @@
 #include "setup/file_system.h"
 #include "setup/run_state.h"
 #include "setup/system_library.h"
+#include "setup/win32_handles.h"
 #include "wizard/message_box.h"
 
 bool RunBeforeSetup() {
@@ -40,13 +41,12 @@ void RunAfterSetup() {
 }
 
 void PromptForRestart() {
-  HMODULE setupapi = LoadSystemLibrary("setupapi.dll");
-  if (!setupapi) return;
+  LibraryHandle setupapi(LoadSystemLibrary("setupapi.dll"));
+  if (!setupapi.Valid()) return;
   using PromptFn = INT(WINAPI*)(void*, HWND, BOOL);
   auto prompt = reinterpret_cast<PromptFn>(
-      reinterpret_cast<void*>(GetProcAddress(setupapi, "SetupPromptReboot")));
+      reinterpret_cast<void*>(GetProcAddress(setupapi.Get(), "SetupPromptReboot")));
   if (prompt) prompt(nullptr, nullptr, FALSE);
-  FreeLibrary(setupapi);
 }
 
 void StartInstalledProgram() {

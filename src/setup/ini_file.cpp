@@ -3,34 +3,10 @@
 #include <windows.h>
 
 #include "core/ini_document.h"
+#include "setup/file_system.h"
+#include "setup/win32_handles.h"
 
 namespace {
-
-class FileHandle {
- public:
-  FileHandle() = default;
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  FileHandle& operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      h_ = other.h_;
-      other.h_ = INVALID_HANDLE_VALUE;
-    }
-    return *this;
-  }
-  ~FileHandle() { Close(); }
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return h_; }
-  void Close() {
-    if (Valid()) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-};
 
 // The one INI file of the process. Others may read it while it is open, never write it.
 struct IniFileState {
@@ -49,35 +25,9 @@ HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Reads the whole file from its start; false when the content could not be read completely.
-bool ReadWholeFile(HANDLE file, std::string& bytes) {
-  DWORD high = 0;
-  DWORD low = GetFileSize(file, &high);
-  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
-  // A 32-bit process cannot hold more; such a file is no INI file.
-  if (high != 0 || low > 0x40000000u) return false;
-  bytes.resize(low);
-  DWORD done = 0;
-  while (done < low) {
-    DWORD got = 0;
-    if (!ReadFile(file, &bytes[done], low - done, &got, nullptr) || got == 0) return false;
-    done += got;
-  }
-  return true;
-}
-
 bool WriteAll(HANDLE file, const std::string& bytes) {
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD put = 0;
-    if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put,
-                   nullptr) ||
-        put == 0)
-      return false;
-    done += put;
-  }
-  return SetEndOfFile(file) != FALSE;
+  return WriteWholeFile(file, bytes) && SetEndOfFile(file) != FALSE;
 }
 
 }  // namespace

@@ -58,10 +58,14 @@ bool StartUp() {
   ResetInterfaceTexts(g_run.setup.titel, g_run.setup.version);
   if (!WithAdministratorRetry([] { return CreateTempFolder(g_run.tempFolder); })) ShowCopyError();
 
-  OpenPackage(g_run.installerPath, nullptr);
-  bool extracted = ExtractPackage(g_run.tempFolder, "");
-  ClosePackage();
-  if (!extracted) ShowCopyError();
+  // Without a temporary folder path (no temporary folder or no GUID from the system) the package
+  // would land in the current folder: leave it packed, the run then has no descriptor.
+  if (!g_run.tempFolder.empty()) {
+    OpenPackage(g_run.installerPath, nullptr);
+    bool extracted = ExtractPackage(g_run.tempFolder, "");
+    ClosePackage();
+    if (!extracted) ShowCopyError();
+  }
 
   ReadDescriptorFirstPass();
   LoadLanguage();

@@ -6,6 +6,7 @@
 #include "core/interface_texts.h"
 #include "core/text.h"
 #include "setup/run_state.h"
+#include "setup/win32_handles.h"
 #include "wizard/message_box.h"
 
 namespace {
@@ -41,28 +42,24 @@ bool IsProcessNameRunning(const std::string& program) {
   std::string wanted = UpperName(FileNamePart(program));
   if (wanted.empty()) return false;
   // Toolhelp is looked up at run time: systems without it count the product as not running.
-  HMODULE kernel = LoadLibraryA("Kernel32.dll");
-  if (!kernel) return false;
+  LibraryHandle kernel(LoadLibraryA("Kernel32.dll"));
+  if (!kernel.Valid()) return false;
   auto snapshot = reinterpret_cast<SnapshotFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "CreateToolhelp32Snapshot")));
+      reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "CreateToolhelp32Snapshot")));
   auto first = reinterpret_cast<WalkFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "Process32First")));
+      reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "Process32First")));
   auto next = reinterpret_cast<WalkFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "Process32Next")));
+      reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "Process32Next")));
+  if (!snapshot || !first || !next) return false;
+  FileHandle list(snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!list.Valid()) return false;
   bool found = false;
-  if (snapshot && first && next) {
-    HANDLE list = snapshot(TH32CS_SNAPPROCESS, 0);
-    if (list != INVALID_HANDLE_VALUE) {
-      ProcessEntry entry{};
-      entry.dwSize = sizeof entry;
-      for (BOOL more = first(list, &entry); more; more = next(list, &entry)) {
-        if (UpperName(FileNamePart(entry.szExeFile)) == wanted) found = true;
-        entry.dwSize = sizeof entry;
-      }
-      CloseHandle(list);
-    }
+  ProcessEntry entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = first(list.Get(), &entry); more; more = next(list.Get(), &entry)) {
+    if (UpperName(FileNamePart(entry.szExeFile)) == wanted) found = true;
+    entry.dwSize = sizeof entry;
   }
-  FreeLibrary(kernel);
   return found;
 }
 

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "setup/run_state.h"
+#include "setup/win32_handles.h"
 
 namespace {
 std::string SystemTempFolder() {
@@ -50,13 +51,14 @@ void DeleteTempFolder() {
   const std::string& folder = g_run.tempFolder;
   if (folder.empty()) return;
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "*.*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
+  FindHandle find(FindFirstFileA((folder + "*.*").c_str(), &found));
+  if (find.Valid()) {
     do {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         DeleteFileA((folder + found.cFileName).c_str());
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+    } while (FindNextFileA(find.Get(), &found));
+    // Closed before the folder is removed: an open search keeps it in use.
+    find.Close();
   }
   RemoveDirectoryA(folder.c_str());
 }

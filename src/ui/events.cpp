@@ -1,11 +1,13 @@
 #include "ui/events.h"
 
-#include <deque>
+#include <vector>
 
 #include "ui/window.h"
 
 namespace {
-std::deque<UiEvent> g_queue;
+// A vector rather than a deque: the queue holds a few events at a time, and a deque's code is
+// several times larger in the stub.
+std::vector<UiEvent> g_queue;
 
 EventType TypeOfCode(unsigned code) {
   switch (code) {
@@ -32,7 +34,7 @@ void Push(const UiEvent& event) {
 
 UiEvent TakeFirst() {
   UiEvent event = g_queue.front();
-  g_queue.pop_front();
+  g_queue.erase(g_queue.begin());
   return event;
 }
 
@@ -64,8 +66,7 @@ void QueueCloseEvent(HWND window) {
 }
 
 void DiscardEvents(HWND window) {
-  for (size_t i = g_queue.size(); i-- > 0;)
-    if (g_queue[i].window == window) g_queue.erase(g_queue.begin() + static_cast<ptrdiff_t>(i));
+  std::erase_if(g_queue, [window](const UiEvent& event) { return event.window == window; });
 }
 
 void DropEventsOf(HWND window) {
