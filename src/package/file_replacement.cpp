@@ -165,18 +165,18 @@ std::string VersionRowText(const std::string& path, const VersionSummary& summar
 }
 
 HWND OpenVersionDialog(const std::string& fileName) {
-  WindowSpec spec;
-  spec.number = kVersionDialogNumber;
-  spec.caption = " " + Text("FileVersion", "Window") + "  '" + fileName + "'";
-  spec.clientWidth = 340;
-  spec.clientHeight = 236;
-  spec.frame = WindowFrame::kCaptionOnly;
-  spec.place = WindowPlace::kCentreOn;
-  spec.centreOn = GetActiveWindow();
-  spec.x = 201;
-  spec.y = 130;
-  spec.owner = MainWindow();
-  HWND dialog = CreateTopWindow(spec);
+  WindowOptions options;
+  options.number = kVersionDialogNumber;
+  options.caption = " " + Text("FileVersion", "Window") + "  '" + fileName + "'";
+  options.clientWidth = 340;
+  options.clientHeight = 236;
+  options.frame = WindowFrame::kCaptionOnly;
+  options.place = WindowPlace::kCentreOn;
+  options.centreOn = GetActiveWindow();
+  options.x = 201;
+  options.y = 130;
+  options.owner = MainWindow();
+  HWND dialog = CreateTopWindow(options);
   if (!dialog) return nullptr;
 
   for (const DialogRow& row : kDialogRows) {

@@ -121,26 +121,26 @@ bool RegisterUiClass() {
   return registered;
 }
 
-HWND CreateTopWindow(const WindowSpec& spec) {
+HWND CreateTopWindow(const WindowOptions& options) {
   if (!RegisterUiClass()) return nullptr;
   // No WS_CLIPCHILDREN: group frames draw only their edge and rely on the parent painting the
   // ground beneath them.
   DWORD style = WS_OVERLAPPED | WS_CAPTION;
-  if (spec.frame == WindowFrame::kSystemMenu) style |= WS_SYSMENU;
+  if (options.frame == WindowFrame::kSystemMenu) style |= WS_SYSMENU;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, spec.clientWidth, spec.clientHeight};
+  RECT frame{0, 0, options.clientWidth, options.clientHeight};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
 
-  int x = spec.x, y = spec.y;
+  int x = options.x, y = options.y;
   RECT around{};
   bool centre = false;
-  if (spec.place == WindowPlace::kScreenCentre) {
+  if (options.place == WindowPlace::kScreenCentre) {
     around = WorkArea();
     centre = true;
-  } else if (spec.place == WindowPlace::kCentreOn && spec.centreOn &&
-             GetWindowRect(spec.centreOn, &around)) {
+  } else if (options.place == WindowPlace::kCentreOn && options.centreOn &&
+             GetWindowRect(options.centreOn, &around)) {
     centre = true;
   }
   if (centre) {
@@ -148,9 +148,9 @@ HWND CreateTopWindow(const WindowSpec& spec) {
     y = around.top + (around.bottom - around.top - height) / 2;
   }
 
-  auto* record = new WindowRecord{spec.number, nullptr, nullptr};
-  HWND window = CreateWindowExA(exStyle, kUiWindowClass, spec.caption.c_str(), style, x, y, width,
-                                height, spec.owner, nullptr, GetModuleHandleA(nullptr), record);
+  auto* record = new WindowRecord{options.number, nullptr, nullptr};
+  HWND window = CreateWindowExA(exStyle, kUiWindowClass, options.caption.c_str(), style, x, y, width,
+                                height, options.owner, nullptr, GetModuleHandleA(nullptr), record);
   // Without WM_NCCREATE having run, the record was never attached.
   if (!window) {
     delete record;

@@ -24,7 +24,7 @@ enum class WindowPlace : uint8_t {
   kAt,            // at `x`, `y` on the screen
 };
 
-struct WindowSpec {
+struct WindowOptions {
   int number = 0;           // reported with every event of the window
   std::string caption;
   int clientWidth = 0;
@@ -39,7 +39,7 @@ struct WindowSpec {
 
 // Creates the window hidden, so the caller can add its controls and show it when all exist.
 // Returns null when the class cannot be registered or the window cannot be created.
-HWND CreateTopWindow(const WindowSpec& spec);
+HWND CreateTopWindow(const WindowOptions& options);
 
 // The number given at creation (for a panel: its control number); 0 for other windows.
 int WindowNumber(HWND window);

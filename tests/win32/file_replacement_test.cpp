@@ -279,12 +279,12 @@ TEST(ReplaceFileByVersion, DialogComparesBothFilesAndIgnoresCloseRequests) {
       source, {0x0407, 0x04B0, true, "", {{"FileVersion", "2.5.0.1"}, {"FileDescription", "Release Notes"}}}));
 
   // A main window stands in for the wizard, which the dialog disables while it is open.
-  WindowSpec spec;
-  spec.number = 1;
-  spec.caption = " Wizard";
-  spec.clientWidth = 480;
-  spec.clientHeight = 335;
-  HWND wizard = CreateTopWindow(spec);
+  WindowOptions options;
+  options.number = 1;
+  options.caption = " Wizard";
+  options.clientWidth = 480;
+  options.clientHeight = 335;
+  HWND wizard = CreateTopWindow(options);
   ASSERT_NE(wizard, nullptr);
   ShowWindow(wizard, SW_SHOW);
   SetMainWindow(wizard);

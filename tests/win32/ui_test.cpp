@@ -19,7 +19,7 @@ namespace {
 // A top-level window of the layer destroyed at the end of the scope.
 struct TestWindow {
   HWND handle;
-  explicit TestWindow(const WindowSpec& spec) : handle(CreateTopWindow(spec)) {}
+  explicit TestWindow(const WindowOptions& options) : handle(CreateTopWindow(options)) {}
   ~TestWindow() {
     if (IsWindow(handle)) DestroyWindow(handle);
     while (PollEvent().type != EventType::kNone) {
@@ -27,13 +27,13 @@ struct TestWindow {
   }
 };
 
-WindowSpec Spec(int number, const std::string& caption, int width, int height) {
-  WindowSpec spec;
-  spec.number = number;
-  spec.caption = caption;
-  spec.clientWidth = width;
-  spec.clientHeight = height;
-  return spec;
+WindowOptions Options(int number, const std::string& caption, int width, int height) {
+  WindowOptions options;
+  options.number = number;
+  options.caption = caption;
+  options.clientWidth = width;
+  options.clientHeight = height;
+  return options;
 }
 
 std::string ClassOf(HWND window) {
@@ -49,11 +49,11 @@ void DrainEvents() {
 }  // namespace
 
 TEST(UiWindow, ClientAreaCaptionFramePlaceAndNumber) {
-  WindowSpec spec = Spec(7, " Demo 1.0", 480, 335);
-  spec.place = WindowPlace::kAt;
-  spec.x = 201;
-  spec.y = 130;
-  TestWindow window(spec);
+  WindowOptions options = Options(7, " Demo 1.0", 480, 335);
+  options.place = WindowPlace::kAt;
+  options.x = 201;
+  options.y = 130;
+  TestWindow window(options);
   ASSERT_NE(window.handle, nullptr);
 
   EXPECT_FALSE(IsWindowVisible(window.handle)) << "created hidden, shown by the caller";
@@ -74,7 +74,7 @@ TEST(UiWindow, ClientAreaCaptionFramePlaceAndNumber) {
   EXPECT_EQ(WindowNumber(window.handle), 7);
   EXPECT_EQ(WindowNumber(GetDesktopWindow()), 0) << "windows of other classes have no number";
 
-  WindowSpec withMenu = Spec(2, " Chooser", 220, 300);
+  WindowOptions withMenu = Options(2, " Chooser", 220, 300);
   withMenu.frame = WindowFrame::kSystemMenu;
   withMenu.place = WindowPlace::kCentreOn;
   withMenu.centreOn = window.handle;
@@ -87,7 +87,7 @@ TEST(UiWindow, ClientAreaCaptionFramePlaceAndNumber) {
   EXPECT_NEAR((inner.top + inner.bottom) / 2, (outer.top + outer.bottom) / 2, 1);
 
   // Centring on a window that does not exist falls back to the given point.
-  WindowSpec fallback = Spec(3, " Fallback", 100, 100);
+  WindowOptions fallback = Options(3, " Fallback", 100, 100);
   fallback.place = WindowPlace::kCentreOn;
   fallback.x = 201;
   fallback.y = 130;
@@ -99,7 +99,7 @@ TEST(UiWindow, ClientAreaCaptionFramePlaceAndNumber) {
 }
 
 TEST(UiControls, EveryKindCreatedWithItsNumberInsidePanels) {
-  TestWindow window(Spec(1, " Controls", 480, 335));
+  TestWindow window(Options(1, " Controls", 480, 335));
   ASSERT_NE(window.handle, nullptr);
   HWND panel = CreateControl(window.handle, 16, ControlKind::kSunkenPanel, 0, 50, 480, 250, "");
   ASSERT_NE(panel, nullptr);
@@ -183,9 +183,9 @@ TEST(UiControls, EveryKindCreatedWithItsNumberInsidePanels) {
 }
 
 TEST(UiEvents, ButtonPressArrivesThroughBlockingWaitAndPollEndsWithNone) {
-  WindowSpec spec = Spec(9, " Events", 300, 200);
-  spec.frame = WindowFrame::kSystemMenu;
-  TestWindow window(spec);
+  WindowOptions options = Options(9, " Events", 300, 200);
+  options.frame = WindowFrame::kSystemMenu;
+  TestWindow window(options);
   ASSERT_NE(window.handle, nullptr);
   HWND panel = CreateControl(window.handle, 16, ControlKind::kPanel, 0, 0, 300, 150, "");
   HWND edit = CreateControl(panel, 19, ControlKind::kEdit, 10, 10, 200, 20, "");
@@ -249,8 +249,8 @@ TEST(UiEvents, ButtonPressArrivesThroughBlockingWaitAndPollEndsWithNone) {
 }
 
 TEST(UiEvents, DiscardedEventsOfOneWindowLeaveOthersWaiting) {
-  TestWindow first(Spec(1, " First", 100, 100));
-  TestWindow second(Spec(2, " Second", 100, 100));
+  TestWindow first(Options(1, " First", 100, 100));
+  TestWindow second(Options(2, " Second", 100, 100));
   HWND a = CreateControl(first.handle, 5, ControlKind::kPushButton, 0, 0, 50, 20, "A");
   HWND b = CreateControl(second.handle, 6, ControlKind::kPushButton, 0, 0, 50, 20, "B");
   ASSERT_TRUE(a && b);
@@ -267,7 +267,7 @@ TEST(UiEvents, DiscardedEventsOfOneWindowLeaveOthersWaiting) {
 }
 
 TEST(UiColours, ControlEntriesAnswerColourRequestsAndBackgroundsPaint) {
-  TestWindow window(Spec(1, " Colours", 200, 100));
+  TestWindow window(Options(1, " Colours", 200, 100));
   ASSERT_NE(window.handle, nullptr);
   HWND panel = CreateControl(window.handle, 31, ControlKind::kPanel, 0, 0, 200, 100, "");
   HWND white = CreateControl(panel, 34, ControlKind::kText, 10, 10, 100, 15, "Status");
@@ -341,7 +341,7 @@ TEST(UiFontsAndImages, PointFontsBitmapsAndIcons) {
   EXPECT_STREQ(font.lfFaceName, "Arial");
   EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
 
-  TestWindow window(Spec(1, " Images", 200, 100));
+  TestWindow window(Options(1, " Images", 200, 100));
   HWND text = CreateControl(window.handle, 27, ControlKind::kText, 0, 0, 100, 20, "Title");
   SetControlFont(text, bold);
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(text, WM_GETFONT, 0, 0)), bold);
@@ -385,7 +385,7 @@ TEST(UiFontsAndImages, PointFontsBitmapsAndIcons) {
 
 TEST(UiMainWindow, SetByTheWizardAndClearedWhenItGoes) {
   EXPECT_EQ(MainWindow(), nullptr);
-  HWND window = CreateTopWindow(Spec(1, " Wizard", 100, 100));
+  HWND window = CreateTopWindow(Options(1, " Wizard", 100, 100));
   ASSERT_NE(window, nullptr);
   SetMainWindow(window);
   EXPECT_EQ(MainWindow(), window);
