@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/user_task.h"
+#include "core/placeholders.h"
 #include "install/folders.h"
 #include "install/script_task.h"
 #include "install/shortcuts.h"
@@ -18,12 +19,11 @@
 #include "setup/temp_folder.h"
 
 namespace {
-constexpr int kDesktopFolder = 0;
 
 void CreateDesktopShortcut() {
   const SetupDescriptor& setup = g_run.setup;
   std::string target = g_run.installDir + setup.progExe;
-  std::string link = ResolveFolder(kDesktopFolder) + setup.progLink + ".lnk";
+  std::string link = ResolveFolder(kFolderDesktop) + setup.progLink + ".lnk";
   // The uninstaller removes the link it is told about, so only a link that was made is named.
   if (CreateShortcut(target, link, g_run.installDir, setup.progParameter, 1, "", 0, "|", 0))
     g_run.desktopLinkPath = link;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "setup/win32_handles.h"
+
 namespace {
 
 // What a program handle stands for. The handle value is the record's address; it is only ever
@@ -15,30 +17,13 @@ struct ProgramRecord {
   DWORD id;        // -1 when the shell started the process
 };
 
-// The open program handles. A critical section guards them: the registry is process-wide even
-// though the installer itself uses it from one thread.
-struct ProgramRegistry {
-  CRITICAL_SECTION lock;
-  std::vector<ProgramRecord*> open;
-  ProgramRegistry() { InitializeCriticalSection(&lock); }
-  ~ProgramRegistry() { DeleteCriticalSection(&lock); }
-};
-
-ProgramRegistry& Registry() {
-  static ProgramRegistry registry;
-  return registry;
-}
-
-class RegistryLock {
- public:
-  RegistryLock() { EnterCriticalSection(&Registry().lock); }
-  ~RegistryLock() { LeaveCriticalSection(&Registry().lock); }
-  RegistryLock(const RegistryLock&) = delete;
-  RegistryLock& operator=(const RegistryLock&) = delete;
-};
+// The open program handles. A lock guards them: the registry is process-wide even though the
+// installer itself uses it from one thread.
+CriticalSection g_registryLock;
+std::vector<ProgramRecord*> g_openPrograms;
 
 bool IsRegisteredLocked(uintptr_t value) {
-  const auto& open = Registry().open;
+  const auto& open = g_openPrograms;
   return value != 0 && std::find(open.begin(), open.end(),
                                  reinterpret_cast<ProgramRecord*>(value)) != open.end();
 }
@@ -46,7 +31,7 @@ bool IsRegisteredLocked(uintptr_t value) {
 // The process handle of an open program handle, or null. The handle is read under the lock;
 // closing a handle while another thread still uses it is the caller's race, as with any handle.
 HANDLE ProcessOf(ProgramHandle program) {
-  RegistryLock lock;
+  ScopedLock lock(g_registryLock);
   return IsRegisteredLocked(program) ? reinterpret_cast<ProgramRecord*>(program)->process : nullptr;
 }
 
@@ -58,8 +43,8 @@ uintptr_t FinishStart(HANDLE process, DWORD id, unsigned options) {
     return 1;
   }
   auto* record = new ProgramRecord{process, id};
-  RegistryLock lock;
-  Registry().open.push_back(record);
+  ScopedLock lock(g_registryLock);
+  g_openPrograms.push_back(record);
   return reinterpret_cast<uintptr_t>(record);
 }
 
@@ -130,10 +115,10 @@ void KillProgram(ProgramHandle program) {
 void CloseProgram(ProgramHandle program) {
   ProgramRecord* record = nullptr;
   {
-    RegistryLock lock;
+    ScopedLock lock(g_registryLock);
     if (!IsRegisteredLocked(program)) return;
     record = reinterpret_cast<ProgramRecord*>(program);
-    auto& open = Registry().open;
+    auto& open = g_openPrograms;
     open.erase(std::find(open.begin(), open.end(), record));
   }
   if (record->process) CloseHandle(record->process);
@@ -141,6 +126,6 @@ void CloseProgram(ProgramHandle program) {
 }
 
 bool IsProgramHandle(uintptr_t value) {
-  RegistryLock lock;
+  ScopedLock lock(g_registryLock);
   return IsRegisteredLocked(value);
 }

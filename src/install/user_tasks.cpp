@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/user_task.h"
 #include "install/associations.h"
+#include "core/placeholders.h"
 #include "install/folders.h"
 #include "install/programs.h"
 #include "install/shortcuts.h"
@@ -17,10 +18,6 @@
 #include "setup/run_state.h"
 
 namespace {
-
-constexpr int kDesktopFolder = 0;
-constexpr int kStartUpFolder = 7;
-constexpr int kSystemFolder = -2;
 
 void AddRecord(std::string record) { g_run.taskRecords.push_back(std::move(record)); }
 
@@ -73,20 +70,20 @@ void MakeUrlLink(const UserTask& task, int type, const std::string& folder) {
 }
 
 void DesktopLink(const UserTask& task) {
-  MakeFileLink(task, kTaskDesktopLink, ResolveFolder(kDesktopFolder));
+  MakeFileLink(task, kTaskDesktopLink, ResolveFolder(kFolderDesktop));
 }
 void StartMenuLink(const UserTask& task) {
   // Without start-menu shortcuts the path is empty and the link lands in the current folder.
   MakeFileLink(task, kTaskStartMenuLink, g_run.startMenuPath);
 }
 void DesktopUrl(const UserTask& task) {
-  MakeUrlLink(task, kTaskDesktopUrl, ResolveFolder(kDesktopFolder));
+  MakeUrlLink(task, kTaskDesktopUrl, ResolveFolder(kFolderDesktop));
 }
 void StartMenuUrl(const UserTask& task) {
   MakeUrlLink(task, kTaskStartMenuUrl, g_run.startMenuPath);
 }
 void StartUpLink(const UserTask& task) {
-  MakeFileLink(task, kTaskStartUpLink, ResolveFolder(kStartUpFolder));
+  MakeFileLink(task, kTaskStartUpLink, ResolveFolder(kFolderStartUp));
 }
 
 void CopyTaskFile(const UserTask& task) {
@@ -138,13 +135,13 @@ void SystemFile(const UserTask& task) {
   if (task.field[3].empty() || !IsSafeTaskPath(task.field[3]) || !IsSafeTaskPath(path)) return;
   if (inProduct) {
     // The file came with the product package; the uninstaller unregisters and removes it.
-    AddRecord(TaskRecord(kTaskSystemFile, ResolveFolder(kSystemFolder), path));
+    AddRecord(TaskRecord(kTaskSystemFile, ResolveFolder(kFolderSystem), path));
   } else {
     ReplaceFileByVersion(g_run.tempFolder + FileNamePart(path), path);
   }
   ProgramHandle program;
   if (TaskNumber8(task.field[4]) != 0)
-    program = StartProgram(ResolveFolder(kSystemFolder) + "regsvr32.exe", "/S " + path,
+    program = StartProgram(ResolveFolder(kFolderSystem) + "regsvr32.exe", "/S " + path,
                            FolderPart(path), kWaitForProgram | kKeepProgramHandle);
   else
     program = StartProgram(path, "", FolderPart(path), kWaitForProgram | kKeepProgramHandle);

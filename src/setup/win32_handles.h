@@ -86,3 +86,29 @@ class ComPtr {
  private:
   T* p_ = nullptr;
 };
+
+// A critical section, held for a scope by ScopedLock. Made at namespace scope (before any thread
+// starts): the stub is built without locks around function-local statics.
+class CriticalSection {
+ public:
+  CriticalSection() { InitializeCriticalSection(&section_); }
+  ~CriticalSection() { DeleteCriticalSection(&section_); }
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+  void Enter() { EnterCriticalSection(&section_); }
+  void Leave() { LeaveCriticalSection(&section_); }
+
+ private:
+  CRITICAL_SECTION section_;
+};
+
+class ScopedLock {
+ public:
+  explicit ScopedLock(CriticalSection& section) : section_(section) { section_.Enter(); }
+  ~ScopedLock() { section_.Leave(); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+ private:
+  CriticalSection& section_;
+};

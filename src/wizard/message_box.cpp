@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "setup/win32_handles.h"
+
 namespace {
 
 // Top-level windows a message box disabled, with the thread that showed the box, so a box shown
@@ -13,17 +15,9 @@ struct DisabledWindow {
   DWORD thread;
 };
 
-struct DisabledList {
-  CRITICAL_SECTION lock;
-  std::vector<DisabledWindow> windows;
-  DisabledList() { InitializeCriticalSection(&lock); }
-  ~DisabledList() { DeleteCriticalSection(&lock); }
-};
-
-DisabledList& Disabled() {
-  static DisabledList list;
-  return list;
-}
+// The windows a shown message box disabled, with their threads.
+CriticalSection g_disabledLock;
+std::vector<DisabledWindow> g_disabledWindows;
 
 struct EnumContext {
   DWORD thread;
@@ -36,9 +30,8 @@ BOOL CALLBACK DisableOne(HWND window, LPARAM param) {
   if (GetWindowThreadProcessId(window, nullptr) != context->thread) return TRUE;
   if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
   EnableWindow(window, FALSE);
-  EnterCriticalSection(&Disabled().lock);
-  Disabled().windows.push_back({window, context->thread});
-  LeaveCriticalSection(&Disabled().lock);
+  ScopedLock lock(g_disabledLock);
+  g_disabledWindows.push_back({window, context->thread});
   return TRUE;
 }
 
@@ -60,17 +53,14 @@ int ShowMessage(const std::string& title, const std::string& message, unsigned s
   int answer = MessageBoxA(owner, message.c_str(), title.c_str(), style);
 
   std::vector<HWND> enable;
-  EnterCriticalSection(&Disabled().lock);
-  auto& list = Disabled().windows;
-  for (size_t i = 0; i < list.size();) {
-    if (list[i].thread == thread) {
-      enable.push_back(list[i].window);
-      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
+  {
+    ScopedLock lock(g_disabledLock);
+    std::erase_if(g_disabledWindows, [&](const DisabledWindow& disabled) {
+      if (disabled.thread != thread) return false;
+      enable.push_back(disabled.window);
+      return true;
+    });
   }
-  LeaveCriticalSection(&Disabled().lock);
   for (HWND window : enable) EnableWindow(window, TRUE);
   return answer;
 }
