@@ -10,6 +10,9 @@ bash scripts/bootstrap.sh
 
 step() { printf '\n=== %s\n' "$*"; }
 
+step "layering of the source folders"
+bash scripts/check-layers.sh
+
 step "native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"

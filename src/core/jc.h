@@ -18,6 +18,8 @@
 #include <span>
 #include <vector>
 
+constexpr uint32_t kJcHeaderSize = 10;  // "JC", unpacked size, checksum
+
 // Length that a long match adds to its gamma length, by distance: short matches already cover
 // distances below 128 up to length 5, and far matches only pay from a few bytes on.
 constexpr uint32_t JcLengthAdjustment(uint64_t distance) {

@@ -4,16 +4,12 @@
 // within a token, and the count of those words tells afterwards whether the stream overran.
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/jc.h"
 
 namespace {
 
-constexpr size_t kHeaderBytes = 10;
 constexpr uint64_t kGammaLimit = uint64_t{1} << 32;  // beyond any unpacked size
-
-inline uint32_t LoadLe32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 struct Decoder {
   const uint8_t* in;
@@ -107,7 +103,7 @@ inline uint8_t* Copy(uint8_t* out, uint8_t* outEnd, uint32_t distance, uint32_t 
 }  // namespace
 
 uint32_t BlockUnpackedSize(std::span<const uint8_t> block) {
-  if (block.size() < kHeaderBytes || block[0] != 'J' || block[1] != 'C') return 0;
+  if (block.size() < kJcHeaderSize || block[0] != 'J' || block[1] != 'C') return 0;
   return LoadLe32(block.data() + 2);
 }
 
@@ -135,7 +131,7 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
     outcome = UnpackResult::BadArguments;
     return 0;
   }
-  if (source.size() < kHeaderBytes || source[0] != 'J' || source[1] != 'C') {
+  if (source.size() < kJcHeaderSize || source[0] != 'J' || source[1] != 'C') {
     outcome = UnpackResult::BadSignature;
     return 0;
   }
@@ -147,10 +143,10 @@ uint32_t UnpackBlock(std::span<const uint8_t> source, std::span<uint8_t> destina
   }
 
   Decoder d;
-  d.in = source.data() + kHeaderBytes;
+  d.in = source.data() + kJcHeaderSize;
   // Only whole words belong to the bitstream: a word is read from its most significant byte
   // first, so a partial last word carries no usable bits.
-  d.inEnd = d.in + ((source.size() - kHeaderBytes) & ~size_t{3});
+  d.inEnd = d.in + ((source.size() - kJcHeaderSize) & ~size_t{3});
 
   uint8_t* const outBegin = destination.data();
   uint8_t* const outEnd = outBegin + unpacked;

@@ -8,14 +8,16 @@
 // Directory: int32 count, then per entry: name (NUL-terminated, ANSI, backslashes), then eight
 // uint32: kind, size, storedSize, offset, creation low/high, last-write low/high.
 //
-// One definition for the stub (reading) and kvpack and the tests (writing). The reader trusts
-// nothing: every length is compared with what is left of its buffer before it is used.
+// One definition for the stub (reading) and kvpack and the tests (writing, core/package_writer.h).
+// The reader trusts nothing: every length is compared with what is left of its buffer before it
+// is used.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/jc.h"
 
 struct PackageEntry {
@@ -39,7 +41,6 @@ constexpr uint64_t kPackageSizeLimit = 0x80000000u;
 // A directory bigger than this is taken for a damaged one (about a million entries), so that a
 // forged size cannot make the stub allocate without bound.
 constexpr uint32_t kDirectorySizeLimit = 64u << 20;
-constexpr uint32_t kJcHeaderSize = 10;
 
 struct PackageTrailer {
   uint32_t directorySize = 0;
@@ -55,8 +56,6 @@ struct PackageDirectory {
   std::vector<PackageEntry> entries;
 };
 
-uint32_t ReadLe32(const uint8_t* p);
-void AppendLe32(std::vector<uint8_t>& out, uint32_t value);
 
 // Reads the last 16 bytes of a file of `fileSize` bytes and checks them against that size: the
 // signature, the stored directory within the file, the data start not after the directory.
@@ -101,41 +100,6 @@ std::string_view EntryExtension(std::string_view name);
 // number of fields examined is the number of "|", or 1 for a non-empty list without one.
 bool NoCopyListKeeps(std::string_view noCopyList, std::string_view name);
 
-// Name conversion for kvpack: UTF-8 (Linux file names) to Windows-1252 and back. False when a
-// character has no Windows-1252 form or the UTF-8 is malformed.
-bool Utf8ToWindows1252(std::string_view utf8, std::string& out);
-std::string Windows1252ToUtf8(std::string_view text);
-
-// Writes a package: entries' data as they are added, then the directory and trailer. The data
-// area is appended to a caller's buffer so that a large package can be flushed to disk between
-// entries.
-class PackageWriter {
- public:
-  // `dataStart` is the length of what precedes the package (0 for a standalone package).
-  // `compress` false stores every file and the directory raw.
-  PackageWriter(uint32_t dataStart, PackLevel level, bool compress = true);
-
-  bool AddFolder(std::string_view name, uint64_t creationTime, uint64_t lastWriteTime);
-  // Appends the file's stored bytes (a JC block when smaller, else the data) to `out`.
-  bool AddFile(std::string_view name, std::span<const uint8_t> data, uint64_t creationTime,
-               uint64_t lastWriteTime, std::vector<uint8_t>& out);
-  // Appends the directory and the trailer.
-  bool Finish(std::vector<uint8_t>& out);
-
-  const std::vector<PackageEntry>& Entries() const { return entries_; }
-  uint64_t Position() const { return position_; }  // absolute end of what was written
-  const std::string& Error() const { return error_; }
-
- private:
-  bool Fail(std::string message);
-  uint32_t dataStart_;
-  PackLevel level_;
-  bool compress_;
-  uint64_t position_;
-  std::vector<PackageEntry> entries_;
-  std::string error_;
-};
-
-// Serialises directory records exactly as the reader expects them (tests build damaged
-// directories from this).
-std::vector<uint8_t> SerializePackageDirectory(const std::vector<PackageEntry>& entries);
+// The split product package that lies beside an installer: the installer's path with every
+// ".exe" (exact case) replaced by ".pkj". The same path when it holds no ".exe".
+std::string SplitPackagePath(std::string_view installerPath);

@@ -5,7 +5,8 @@
 #include "core/interface_texts.h"
 #include "core/text.h"
 #include "install/folders.h"
-#include "wizard/message_box.h"
+#include "platform/registry.h"
+#include "ui/message_box.h"
 
 bool AskAssociation(const std::string& extension) {
   std::string message =

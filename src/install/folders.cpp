@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "core/placeholders.h"
-#include "setup/system_library.h"
-#include "setup/win32_handles.h"
+#include "platform/handles.h"
+#include "platform/registry.h"
+#include "platform/system_library.h"
 
 namespace {
 constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
@@ -75,14 +76,14 @@ std::string Resolve(int kind) {
 
 using MakeSureDirectoryPathExistsFn = BOOL(WINAPI*)(PCSTR);
 
+// Looked up once; the library stays loaded for the rest of the run.
 MakeSureDirectoryPathExistsFn MakeSurePathFunction() {
   static MakeSureDirectoryPathExistsFn function = nullptr;
   static bool looked = false;
   if (!looked) {
     looked = true;
-    if (HMODULE imagehlp = LoadSystemLibrary("imagehlp.dll"))
-      function = reinterpret_cast<MakeSureDirectoryPathExistsFn>(
-          reinterpret_cast<void*>(GetProcAddress(imagehlp, "MakeSureDirectoryPathExists")));
+    function = ProcAddress<MakeSureDirectoryPathExistsFn>(LoadSystemLibrary("imagehlp.dll"),
+                                                          "MakeSureDirectoryPathExists");
   }
   return function;
 }
@@ -102,31 +103,6 @@ std::string WithBackslash(const std::string& path) {
 bool EnsureFolder(const std::string& path) {
   MakeSureDirectoryPathExistsFn makeSure = MakeSurePathFunction();
   return makeSure && makeSure(WithBackslash(path).c_str());
-}
-
-std::string ReadRegistryText(HKEY root, const std::string& key, const std::string& name) {
-  RegistryKey opened;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return {};
-  // 255 bytes hold 254 characters and the terminating zero; anything longer reads as empty.
-  char data[255];
-  DWORD size = sizeof(data);
-  DWORD type = 0;
-  if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data),
-                       &size) != ERROR_SUCCESS)
-    return {};
-  // The text ends at its terminating zero; data stored without one is kept whole.
-  return std::string(data, strnlen(data, size));
-}
-
-int WriteRegistryText(HKEY root, const std::string& key, const std::string& name,
-                      const std::string& text) {
-  RegistryKey opened;
-  if (RegCreateKeyA(root, key.c_str(), opened.Receive()) != ERROR_SUCCESS) return 0;
-  // The terminating zero is stored with the text, so every reader sees a proper string.
-  LONG status = RegSetValueExA(opened.Get(), name.c_str(), 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>(text.size() + 1));
-  return status == ERROR_SUCCESS ? 2 : 1;
 }
 
 bool IsNtFamily() { return (GetVersion() & 0x00FF0000) != 0; }

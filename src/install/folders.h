@@ -9,7 +9,4 @@ std::string ResolveFolder(int kind);
 std::string ExpandFolderPlaceholders(const std::string& path, bool relativeToProgramFiles);
 std::string WithBackslash(const std::string& path);
 bool EnsureFolder(const std::string& path);
-std::string ReadRegistryText(HKEY root, const std::string& key, const std::string& name);
-int WriteRegistryText(HKEY root, const std::string& key, const std::string& name,
-                      const std::string& text);  // 0 key failed, 1 value failed, 2 written
 bool IsNtFamily();

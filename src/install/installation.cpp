@@ -4,19 +4,17 @@
 
 #include <string>
 
-#include "core/user_task.h"
 #include "core/placeholders.h"
+#include "core/user_task.h"
 #include "install/folders.h"
 #include "install/script_task.h"
 #include "install/shortcuts.h"
 #include "install/uninstall_record.h"
 #include "install/user_tasks.h"
 #include "package/package.h"
-#include "setup/descriptor_file.h"
-#include "setup/extra_programs.h"
-#include "setup/file_system.h"
-#include "setup/run_state.h"
-#include "setup/temp_folder.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "platform/run_state.h"
 
 namespace {
 
@@ -40,9 +38,14 @@ void CopyUpdaterLanguageFile() {
   CopyFileA(source.c_str(), (folder + "raVAzuvavi.lng").c_str(), FALSE);
 }
 
+void ReadDescriptorAtInstall() {
+  OpenIniFile(g_run.descriptorPath);
+  ReadInstallTimeValues(CurrentIniDocument(), g_run.setup);
+  CloseIniFile();
+}
+
 void RunInstallation() {
   SetupDescriptor& setup = g_run.setup;
-  ReadDescriptorSecondPass();
   g_run.installDir = WithBackslash(setup.programDir);
   SetEnvironmentVariableA("InstallDir", g_run.installDir.c_str());
   g_run.startRequest = false;  // a quiet run never starts the installed program
@@ -63,7 +66,4 @@ void RunInstallation() {
     g_run.taskRecords.clear();
 
   if (!setup.scriptFile.empty()) RunScriptTask(g_run.tempFolder + setup.scriptFile);
-  RunAfterSetup();
-  if (!g_run.tempFolder.empty()) DeleteTempFolder();
-  if (g_run.restartRequest) PromptForRestart();
 }

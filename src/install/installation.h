@@ -1,9 +1,14 @@
 #pragma once
-// The quiet installation run (switch /Q): the whole installation without the wizard, then its own
-// end steps (AfterSetup, temporary folder, restart prompt).
+// The quiet installation run (switch /Q): the whole installation without the wizard. Its end
+// steps (AfterSetup, temporary folder, restart prompt) are the run sequence's.
 
+// Expects the descriptor's second pass to have been read.
 void RunInstallation();
 
 // Copies the updater's language file (language file name up to its first "." + ".upd", from the
 // temporary folder) to installation directory + "kvIUpd\raVAzuvavi.lng", when it exists.
 void CopyUpdaterLanguageFile();
+
+// The descriptor's read when the installation starts: the progress list's lines (Date, Author,
+// EMail) and ProgLink again.
+void ReadDescriptorAtInstall();

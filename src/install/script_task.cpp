@@ -5,9 +5,9 @@
 #include <oleauto.h>
 
 #include "core/text.h"
-#include "setup/file_system.h"
-#include "setup/run_state.h"
-#include "setup/win32_handles.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/run_state.h"
 
 // The script control's interface, declared here by its slots since the SDK headers lack it.
 // Only the slots up to AddCode are called; the order must match the type library exactly.
@@ -44,7 +44,7 @@ struct IScriptControl : IDispatch {
 
 namespace {
 
-IScriptControl* g_engine = nullptr;
+ComPtr<IScriptControl> g_engine;
 bool g_comStarted = false;
 
 // A COM string converted from 8-bit ANSI text, freed at the end of its scope.
@@ -94,8 +94,8 @@ bool StartScriptEngine() {
   if (g_engine) return true;
   if (!g_comStarted) g_comStarted = SUCCEEDED(CoInitialize(nullptr));
   if (FAILED(CoCreateInstance(kScriptControlClass, nullptr, CLSCTX_INPROC_SERVER,
-                              kScriptControlInterface, reinterpret_cast<void**>(&g_engine)))) {
-    g_engine = nullptr;
+                              kScriptControlInterface, g_engine.Receive()))) {
+    g_engine.Reset();
     return false;
   }
   g_engine->Reset();
@@ -105,8 +105,7 @@ bool StartScriptEngine() {
 }
 
 void StopScriptEngine() {
-  if (g_engine) g_engine->Release();
-  g_engine = nullptr;
+  g_engine.Reset();  // before COM ends for the thread
   if (g_comStarted) CoUninitialize();
   g_comStarted = false;
 }

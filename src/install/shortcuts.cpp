@@ -11,10 +11,10 @@
 #include "core/text.h"
 #include "core/user_task.h"
 #include "install/folders.h"
-#include "setup/file_system.h"
-#include "setup/ini_file.h"
-#include "setup/run_state.h"
-#include "setup/win32_handles.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/ini_file.h"
+#include "platform/run_state.h"
 
 namespace {
 
@@ -82,18 +82,25 @@ std::string LinkNameFromText(std::string_view group, std::string_view key) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1) + ".lnk";
 }
 
-void CreateStartMenuShortcuts(const std::string& folder) {
-  std::string help, url, exe;
-  uint8_t updater = 0, uninstaller = 0;  // held as 8-bit values: 256 counts as 0
+StartMenuSettings ReadStartMenuSettings() {
+  StartMenuSettings settings;
   if (OpenIniFile(g_run.descriptorPath)) {
     SelectIniGroup("StartMenue");
-    help = ReadIniString("Help");
-    url = ReadIniString("URL");
-    exe = ReadIniString("Exe");
-    updater = static_cast<uint8_t>(ReadIniNumber("IUpdater", 0));
-    uninstaller = static_cast<uint8_t>(ReadIniNumber("Unistall", 0));
+    settings.help = ReadIniString("Help");
+    settings.url = ReadIniString("URL");
+    settings.exe = ReadIniString("Exe");
+    settings.updater = static_cast<uint8_t>(ReadIniNumber("IUpdater", 0));
+    settings.uninstaller = static_cast<uint8_t>(ReadIniNumber("Unistall", 0));
   }
   CloseIniFile();
+  return settings;
+}
+
+void CreateStartMenuShortcuts(const std::string& folder) {
+  const StartMenuSettings settings = ReadStartMenuSettings();
+  const std::string& help = settings.help;
+  const std::string& url = settings.url;
+  const std::string& exe = settings.exe;
 
   const SetupDescriptor& setup = g_run.setup;
   std::string name = folder.empty() ? UpToFirstDot(setup.progExe) : folder;
@@ -114,10 +121,10 @@ void CreateStartMenuShortcuts(const std::string& folder) {
   if (!url.empty())
     CreateShortcut(url, menu + LinkNameFromText("Install", "Homepage"), "", "", 1, "", 0,
                    UrlIconFile(), 0);
-  if (updater)
+  if (settings.updater)
     CreateShortcut(dir + "raVAzuvavi.exe", menu + LinkNameFromText("StartMenu", "IUpdater"), dir,
                    "", 1, "", 0, "|", 0);
-  if (uninstaller)
+  if (settings.uninstaller)
     CreateShortcut(dir + "Uninstall.exe", menu + LinkNameFromText("Install", "Uninstall"), dir,
                    "", 1, "", 0, "|", 0);
 }

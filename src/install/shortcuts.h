@@ -1,6 +1,7 @@
 #pragma once
 // Shell shortcuts (.lnk files): the one operation that writes them, and the product's set of
 // start-menu shortcuts read from the [StartMenue] group of the setup descriptor.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,15 @@ std::string UrlIconFile();
 // File name of a start-menu link named by an interface text: the text without surrounding blanks,
 // followed by ".lnk". The uninstall record names the same links with it.
 std::string LinkNameFromText(std::string_view group, std::string_view key);
+
+// The [StartMenue] group of the setup descriptor, read afresh each time it is needed. Opens the
+// descriptor, so no other INI file may be open.
+struct StartMenuSettings {
+  std::string help, url, exe;  // files relative to the installation directory; the web address
+  uint8_t updater = 0;         // held as 8-bit values: 256 counts as 0
+  uint8_t uninstaller = 0;
+};
+StartMenuSettings ReadStartMenuSettings();
 
 // Makes the start-menu folder (Programs folder + folder, or ProgExe's name when folder is empty)
 // and the shortcuts [StartMenue] asks for; sets g_run.startMenuPath. Opens the setup descriptor

@@ -10,10 +10,9 @@
 #include "core/text.h"
 #include "core/user_task.h"
 #include "install/shortcuts.h"
-#include "setup/file_system.h"
-#include "setup/ini_file.h"
-#include "setup/run_state.h"
-#include "setup/win32_handles.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/run_state.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ Existing ReadExisting(const std::string& path, std::string& bytes) {
 bool WriteNewFile(const std::string& path, const std::string& bytes) {
   FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file.Valid() && WriteWholeFile(file.Get(), bytes) && FlushFileBuffers(file.Get());
+  return file.Valid() && WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
 }
 
 // Writes the new record beside the old one and then puts it in its place in one step, so an
@@ -54,14 +53,6 @@ bool SaveReplacing(const std::string& path, const std::string& bytes) {
     return true;
   DeleteFileA(temporary.c_str());
   return false;
-}
-
-std::string ReadAdditionalProgram() {
-  OpenIniFile(g_run.descriptorPath);
-  SelectIniGroup("StartMenue");
-  std::string exe = ReadIniString("Exe", "");
-  CloseIniFile();
-  return exe;
 }
 
 void WriteSettings(IniDocument& record) {
@@ -136,7 +127,7 @@ void WriteTaskRecords(IniDocument& record) {
 void WriteUninstallRecord() {
   // The descriptor is read first: only one INI file is open at a time, and the record itself is
   // built in memory.
-  std::string additionalProgram = ReadAdditionalProgram();
+  std::string additionalProgram = ReadStartMenuSettings().exe;
   SetupDescriptor& setup = g_run.setup;
   if (setup.progLink.empty()) setup.progLink = ProgLinkFallback(setup.progExe);
   std::string path = g_run.installDir + "uninstall.dat";

@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "core/placeholders.h"
 #include "core/text.h"
 #include "core/user_task.h"
 #include "install/associations.h"
-#include "core/placeholders.h"
 #include "install/folders.h"
-#include "install/programs.h"
 #include "install/shortcuts.h"
 #include "package/file_replacement.h"
-#include "setup/file_system.h"
-#include "setup/ini_file.h"
-#include "setup/run_state.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "platform/programs.h"
+#include "platform/registry.h"
+#include "platform/run_state.h"
 
 namespace {
 
@@ -139,14 +140,12 @@ void SystemFile(const UserTask& task) {
   } else {
     ReplaceFileByVersion(g_run.tempFolder + FileNamePart(path), path);
   }
-  ProgramHandle program;
+  // Waited for; its end is not looked at, so no handle is kept.
   if (TaskNumber8(task.field[4]) != 0)
-    program = StartProgram(ResolveFolder(kFolderSystem) + "regsvr32.exe", "/S " + path,
-                           FolderPart(path), kWaitForProgram | kKeepProgramHandle);
+    LaunchProgram(ResolveFolder(kFolderSystem) + "regsvr32.exe", "/S " + path, FolderPart(path),
+                  true);
   else
-    program = StartProgram(path, "", FolderPart(path), kWaitForProgram | kKeepProgramHandle);
-  // The program has ended; nobody looks at it again.
-  if (program) CloseProgram(program);
+    LaunchProgram(path, "", FolderPart(path), true);
 }
 
 void Association(const UserTask& task) {

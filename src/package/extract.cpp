@@ -8,26 +8,17 @@
 
 #include "core/text.h"
 #include "package/package.h"
-#include "package/package_file.h"
-#include "setup/admin.h"
-#include "setup/file_system.h"
-#include "setup/win32_handles.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "ui/events.h"
+#include "ui/login_window.h"
 
 namespace {
-// The package file and the position of the current entry's data while ExtractPackage runs.
-HANDLE g_source = INVALID_HANDLE_VALUE;
-uint32_t g_entryPosition = 0;
-
-bool WriteAll(HANDLE file, const uint8_t* data, uint32_t length) {
-  while (length > 0) {
-    const DWORD chunk = length < (16u << 20) ? length : (16u << 20);
-    DWORD written = 0;
-    if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    length -= written;
-  }
-  return true;
-}
+// Where the current entry's stored data is: the open package file and the position of the data.
+struct EntrySource {
+  HANDLE package;
+  uint32_t position;
+};
 
 // Replaces an existing file: a plain create fails on a hidden or system file, which can still be
 // opened and truncated.
@@ -48,29 +39,12 @@ void SetEntryTimes(HANDLE file, const PackageEntry& entry) {
   SetFileTime(file, &creation, nullptr, &lastWrite);
 }
 
-// Pending window events are dropped, so the wizard repaints while clicks made during extraction
-// have no effect. A quit request is put back, since it belongs to the event loop.
-void DropPendingEvents() {
-  MSG message;
-  bool quit = false;
-  WPARAM quitCode = 0;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      quit = true;
-      quitCode = message.wParam;
-      continue;
-    }
-    if (message.message == WM_PAINT || message.message == WM_NCPAINT ||
-        message.message == WM_ERASEBKGND)
-      DispatchMessageA(&message);
-  }
-  if (quit) PostQuitMessage(static_cast<int>(quitCode));
-}
-
+// With a progress hook the extraction runs under a window: pending events are dropped, so the
+// wizard repaints while clicks made during extraction have no effect.
 void ReportProgress() {
   if (!g_package.progress) return;
   g_package.progress();
-  DropPendingEvents();
+  FlushEvents();
 }
 
 bool WriteTarget(const std::string& path, const PackageEntry& entry, const uint8_t* data) {
@@ -80,7 +54,7 @@ bool WriteTarget(const std::string& path, const PackageEntry& entry, const uint8
     return target.Valid();
   });
   if (!target.Valid()) return false;
-  if (!WriteAll(target.Get(), data, entry.size)) {
+  if (!WriteAll(target.Get(), {reinterpret_cast<const char*>(data), entry.size})) {
     // A disk that filled up part-way: no truncated file stays in the entry's place.
     target.Close();
     DeleteFileA(path.c_str());
@@ -89,11 +63,11 @@ bool WriteTarget(const std::string& path, const PackageEntry& entry, const uint8
   SetEntryTimes(target.Get(), entry);
   return true;
 }
-}  // namespace
-
-bool ExtractEntry(const std::string& targetFolder, bool write) {
-  if (g_source == INVALID_HANDLE_VALUE || g_package.current >= g_package.entries.size())
-    return false;
+// Handles the current file entry: reads its stored data and, when `write` is true, writes the
+// file below `targetFolder` (which ends in a backslash). The data is decoded before the target is
+// touched, so a damaged entry never replaces an existing file.
+bool ExtractEntry(const EntrySource& source, const std::string& targetFolder, bool write) {
+  if (g_package.current >= g_package.entries.size()) return false;
   const PackageEntry& entry = g_package.entries[g_package.current];
   const std::string path = targetFolder + entry.name;
 
@@ -112,13 +86,13 @@ bool ExtractEntry(const std::string& targetFolder, bool write) {
   if (IsSafeEntryName(entry.name)) {
     // At most one entry's stored bytes and its unpacked bytes are held at a time.
     std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[entry.storedSize ? entry.storedSize : 1]);
-    if (stored && ReadFileAt(g_source, g_entryPosition, stored.get(), entry.storedSize)) {
+    if (stored && ReadExactAt(source.package, source.position, stored.get(), entry.storedSize)) {
       if (entry.storedSize == entry.size) {
         result = WriteTarget(path, entry, stored.get());
       } else {
-        std::unique_ptr<uint8_t[]> unpacked(new (std::nothrow) uint8_t[entry.size + 8u]);
+        std::unique_ptr<uint8_t[]> unpacked(new (std::nothrow) uint8_t[entry.size]);
         if (unpacked &&
-            DecodeEntryData(entry, {stored.get(), entry.storedSize}, {unpacked.get(), entry.size + 8u})) {
+            DecodeEntryData(entry, {stored.get(), entry.storedSize}, {unpacked.get(), entry.size})) {
           stored.reset();
           result = WriteTarget(path, entry, unpacked.get());
         }
@@ -128,6 +102,7 @@ bool ExtractEntry(const std::string& targetFolder, bool write) {
   ReportProgress();
   return result;
 }
+}  // namespace
 
 bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyList) {
   std::string target = targetFolder;
@@ -138,12 +113,11 @@ bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyLi
   // Nothing to extract is not a failure; entries that cannot be read are.
   if (!source.Valid()) return g_package.entries.empty();
 
-  g_source = source.Get();
   bool result = true;
   const std::vector<uint32_t> positions = EntryDataPositions(g_package.entries, g_package.dataStart);
   for (size_t i = 0; i < g_package.entries.size(); ++i) {
     g_package.current = i;
-    g_entryPosition = positions[i];
+    const EntrySource from{source.Get(), positions[i]};
     const PackageEntry& entry = g_package.entries[i];
     if (entry.kind == kEntryFolder) {
       if (IsSafeEntryName(entry.name))
@@ -153,10 +127,9 @@ bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyLi
     } else if (entry.kind == kEntryFile) {
       const bool keep = NoCopyListKeeps(noCopyList, entry.name) && FileExists(target + entry.name);
       if (!keep && IsSafeEntryName(entry.name)) CreateFolderPath(target + FolderPart(entry.name));
-      if (!ExtractEntry(target, !keep)) result = false;
+      if (!ExtractEntry(from, target, !keep)) result = false;
     }
   }
-  g_source = INVALID_HANDLE_VALUE;
   return result;
 }
 

@@ -31,11 +31,6 @@ void ClosePackage();
 // package file cannot be opened at all (nothing to extract).
 bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyList);
 
-// Handles the current file entry while ExtractPackage runs: reads its stored data and, when
-// `write` is true, writes the file below `targetFolder` (which ends in a backslash). The data is
-// decoded before the target is touched, so a damaged entry never replaces an existing file.
-bool ExtractEntry(const std::string& targetFolder, bool write);
-
 // Creates every missing folder along `path` whose name is followed by a backslash or slash.
 void CreateFolderPath(const std::string& path);
 

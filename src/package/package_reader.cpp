@@ -2,26 +2,10 @@
 #include <windows.h>
 
 #include "package/package.h"
-#include "package/package_file.h"
-#include "setup/win32_handles.h"
+#include "platform/files.h"
+#include "platform/handles.h"
 
 PackageState g_package;
-
-bool ReadFileAt(HANDLE file, uint32_t position, void* buffer, uint32_t length) {
-  LONG high = 0;
-  if (SetFilePointer(file, static_cast<LONG>(position), &high, FILE_BEGIN) ==
-          INVALID_SET_FILE_POINTER &&
-      GetLastError() != NO_ERROR)
-    return false;
-  uint8_t* p = static_cast<uint8_t*>(buffer);
-  while (length > 0) {
-    DWORD got = 0;
-    if (!ReadFile(file, p, length, &got, nullptr) || got == 0) return false;
-    p += got;
-    length -= got;
-  }
-  return true;
-}
 
 bool OpenPackage(const std::string& path, ProgressCallback progress) {
   g_package = PackageState{};
@@ -43,7 +27,7 @@ bool OpenPackage(const std::string& path, ProgressCallback progress) {
   if (fileSize < kPackageTrailerSize || fileSize >= kPackageSizeLimit) return false;
 
   uint8_t last16[kPackageTrailerSize];
-  if (!ReadFileAt(file.Get(), static_cast<uint32_t>(fileSize - kPackageTrailerSize), last16,
+  if (!ReadExactAt(file.Get(), static_cast<uint32_t>(fileSize - kPackageTrailerSize), last16,
               kPackageTrailerSize))
     return false;
   PackageTrailer trailer;
@@ -51,7 +35,7 @@ bool OpenPackage(const std::string& path, ProgressCallback progress) {
   if (!ParsePackageTrailer(last16, fileSize, trailer, &directoryStart)) return false;
 
   std::vector<uint8_t> stored(trailer.directoryStoredSize);
-  if (!ReadFileAt(file.Get(), directoryStart, stored.data(), trailer.directoryStoredSize))
+  if (!ReadExactAt(file.Get(), directoryStart, stored.data(), trailer.directoryStoredSize))
     return false;
   std::vector<uint8_t> directory;
   if (!DecodePackageDirectory(stored, trailer.directorySize, directory)) return false;

@@ -4,9 +4,9 @@
 
 #include "core/text.h"
 #include "package/package.h"
-#include "setup/admin.h"
-#include "setup/file_system.h"
-#include "setup/run_state.h"
+#include "platform/files.h"
+#include "platform/run_state.h"
+#include "ui/login_window.h"
 
 namespace {
 uint32_t g_progressPosition = 0;
@@ -16,8 +16,7 @@ InstallProgressHook g_progressHook = nullptr;
 
 std::string ProductPackagePath(const std::string& installerPath, const std::string& tempFolder,
                                bool split) {
-  // Exact, case-sensitive replacement: an installer named SETUP.EXE keeps its path.
-  if (split) return ReplaceAll(installerPath, ".exe", ".pkj");
+  if (split) return SplitPackagePath(installerPath);
   return tempFolder + "setup.pck";
 }
 

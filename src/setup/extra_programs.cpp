@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include "install/programs.h"
-#include "setup/file_system.h"
-#include "setup/run_state.h"
-#include "setup/system_library.h"
-#include "setup/win32_handles.h"
-#include "wizard/message_box.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/programs.h"
+#include "platform/run_state.h"
+#include "platform/system_library.h"
+#include "ui/message_box.h"
 
 bool RunBeforeSetup() {
   const SetupDescriptor& setup = g_run.setup;
@@ -20,7 +20,7 @@ bool RunBeforeSetup() {
   }
   if (g_run.taskSelector != 1 && g_run.taskSelector != 2 && setup.prgFlag == 0) return true;
   g_run.beforeSetupProgram =
-      StartProgram(program, setup.beforeParam, g_run.tempFolder, kWaitForProgram | kKeepProgramHandle);
+StartProgram(program, setup.beforeParam, g_run.tempFolder, true);
   // A program that could not be started counts as one that did not ask to stop.
   if (g_run.beforeSetupProgram && GetProgramExitCode(g_run.beforeSetupProgram) == 1) return false;
   CloseProgram(g_run.beforeSetupProgram);
@@ -35,22 +35,20 @@ void RunAfterSetup() {
   std::string program = g_run.tempFolder + setup.afterSetup;
   if (!FileExists(program)) return;
   g_run.afterSetupProgram =
-      StartProgram(program, setup.afterParam, g_run.tempFolder, kWaitForProgram | kKeepProgramHandle);
+StartProgram(program, setup.afterParam, g_run.tempFolder, true);
   CloseProgram(g_run.afterSetupProgram);
   g_run.afterSetupProgram = 0;
 }
 
 void PromptForRestart() {
   LibraryHandle setupapi(LoadSystemLibrary("setupapi.dll"));
-  if (!setupapi.Valid()) return;
   using PromptFn = INT(WINAPI*)(void*, HWND, BOOL);
-  auto prompt = reinterpret_cast<PromptFn>(
-      reinterpret_cast<void*>(GetProcAddress(setupapi.Get(), "SetupPromptReboot")));
-  if (prompt) prompt(nullptr, nullptr, FALSE);
+  if (auto prompt = ProcAddress<PromptFn>(setupapi.Get(), "SetupPromptReboot"))
+    prompt(nullptr, nullptr, FALSE);
 }
 
 void StartInstalledProgram() {
   std::string program = g_run.installDir + g_run.setup.progExe;
   if (g_run.setup.progExe.empty() || !FileExists(program)) return;
-  StartProgram(program, "", g_run.installDir, 0);
+  LaunchProgram(program, "", g_run.installDir, false);
 }

@@ -1,7 +1,7 @@
 // Entry point of the installer stub.
 #include <windows.h>
 
-#include "setup/private_heap.h"
+#include "platform/private_heap.h"
 #include "setup/run_sequence.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {

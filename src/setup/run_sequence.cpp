@@ -9,16 +9,17 @@
 #include "install/installation.h"
 #include "install/script_task.h"
 #include "package/package.h"
-#include "setup/admin.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "platform/run_state.h"
+#include "platform/system_library.h"
 #include "setup/descriptor_file.h"
 #include "setup/extra_programs.h"
-#include "setup/file_system.h"
-#include "setup/ini_file.h"
-#include "setup/run_state.h"
 #include "setup/running_check.h"
 #include "setup/temp_folder.h"
+#include "ui/login_window.h"
+#include "ui/message_box.h"
 #include "wizard/language.h"
-#include "wizard/message_box.h"
 
 namespace {
 void ReadInstallerPath() {
@@ -26,19 +27,6 @@ void ReadInstallerPath() {
   DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   g_run.installerPath.assign(path, n < MAX_PATH ? n : 0);
   g_run.installerFolder = FolderPart(g_run.installerPath);
-}
-
-// An installer usually runs from a Downloads folder, where a planted DLL would otherwise be
-// loaded before the system's own.
-void LoadLibrariesFromSystemFolderOnly() {
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
-  if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryA("");
-}
-
-void ShowCopyError() {
-  ShowMessage(Text("Requester", "RQ6_Titel"), Text("Requester", "RQ6_Msg"), kMessageStop);
 }
 
 // Start-up through the checks; false when the run ends before installing.
@@ -77,6 +65,13 @@ bool StartUp() {
   return RunBeforeSetup();  // a false here leaves the temporary folder for inspection
 }
 
+// The quiet run's own end: no impersonation to end first and no program to start.
+void QuietEnd() {
+  RunAfterSetup();
+  DeleteTempFolder();
+  if (g_run.restartRequest) PromptForRestart();
+}
+
 void EndPhase() {
   EndAdministratorLogin();
   RunAfterSetup();
@@ -98,8 +93,13 @@ void RunSetup(HINSTANCE instance) {
     if (g_run.quiet) {
       // Without a descriptor every key has its default, which would install into the bare
       // Program Files folder and leave an uninstall record there: install nothing instead.
-      if (FileExists(g_run.descriptorPath)) RunInstallation();  // ends with its own clean-up
-      else DeleteTempFolder();
+      if (FileExists(g_run.descriptorPath)) {
+        ReadDescriptorSecondPass();
+        RunInstallation();
+        QuietEnd();
+      } else {
+        DeleteTempFolder();
+      }
     } else {
       // The wizard window is not built by this version: as when it cannot be built, the run
       // goes on with the end phase.

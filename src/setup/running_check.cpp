@@ -5,9 +5,10 @@
 
 #include "core/interface_texts.h"
 #include "core/text.h"
-#include "setup/run_state.h"
-#include "setup/win32_handles.h"
-#include "wizard/message_box.h"
+#include "platform/handles.h"
+#include "platform/run_state.h"
+#include "platform/system_library.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -30,12 +31,11 @@ using WalkFn = BOOL(WINAPI*)(HANDLE, ProcessEntry*);
 }  // namespace
 
 bool IsMutexPresent(const std::string& name) {
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  KernelHandle mutex(CreateMutexA(nullptr, FALSE, name.c_str()));
   DWORD error = GetLastError();
-  if (mutex) CloseHandle(mutex);
   // A mutex made by another account with a stricter security descriptor refuses to be opened:
   // it exists all the same, so the product runs.
-  return error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED);
+  return error == ERROR_ALREADY_EXISTS || (!mutex.Valid() && error == ERROR_ACCESS_DENIED);
 }
 
 bool IsProcessNameRunning(const std::string& program) {
@@ -43,15 +43,11 @@ bool IsProcessNameRunning(const std::string& program) {
   if (wanted.empty()) return false;
   // Toolhelp is looked up at run time: systems without it count the product as not running.
   LibraryHandle kernel(LoadLibraryA("Kernel32.dll"));
-  if (!kernel.Valid()) return false;
-  auto snapshot = reinterpret_cast<SnapshotFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "CreateToolhelp32Snapshot")));
-  auto first = reinterpret_cast<WalkFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "Process32First")));
-  auto next = reinterpret_cast<WalkFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "Process32Next")));
+  auto snapshot = ProcAddress<SnapshotFn>(kernel.Get(), "CreateToolhelp32Snapshot");
+  auto first = ProcAddress<WalkFn>(kernel.Get(), "Process32First");
+  auto next = ProcAddress<WalkFn>(kernel.Get(), "Process32Next");
   if (!snapshot || !first || !next) return false;
-  FileHandle list(snapshot(TH32CS_SNAPPROCESS, 0));
+  SnapshotHandle list(snapshot(TH32CS_SNAPPROCESS, 0));
   if (!list.Valid()) return false;
   bool found = false;
   ProcessEntry entry{};

@@ -3,8 +3,9 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "setup/run_state.h"
-#include "setup/win32_handles.h"
+#include "platform/files.h"
+#include "platform/run_state.h"
+#include "platform/system_library.h"
 
 namespace {
 std::string SystemTempFolder() {
@@ -14,8 +15,7 @@ std::string SystemTempFolder() {
   std::string path(buffer, n);
   // Looked up at run time: the long form is not available on the oldest systems.
   using GetLongPathNameFn = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
-  auto getLong = reinterpret_cast<GetLongPathNameFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA")));
+  auto getLong = ProcAddress<GetLongPathNameFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
   if (getLong) {
     char longPath[MAX_PATH + 1];
     DWORD m = getLong(path.c_str(), longPath, sizeof longPath);
@@ -47,18 +47,4 @@ bool CreateTempFolder(const std::string& path) {
   return CreateDirectoryA(folder.c_str(), nullptr) != 0;
 }
 
-void DeleteTempFolder() {
-  const std::string& folder = g_run.tempFolder;
-  if (folder.empty()) return;
-  WIN32_FIND_DATAA found;
-  FindHandle find(FindFirstFileA((folder + "*.*").c_str(), &found));
-  if (find.Valid()) {
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        DeleteFileA((folder + found.cFileName).c_str());
-    } while (FindNextFileA(find.Get(), &found));
-    // Closed before the folder is removed: an open search keeps it in use.
-    find.Close();
-  }
-  RemoveDirectoryA(folder.c_str());
-}
+void DeleteTempFolder() { DeleteFolderFiles(g_run.tempFolder); }

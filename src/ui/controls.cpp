@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include "setup/system_library.h"
+#include "platform/system_library.h"
 #include "ui/colours.h"
 #include "ui/fonts.h"
 #include "ui/window.h"

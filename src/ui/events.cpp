@@ -69,7 +69,7 @@ void DiscardEvents(HWND window) {
   std::erase_if(g_queue, [window](const UiEvent& event) { return event.window == window; });
 }
 
-void DropEventsOf(HWND window) {
+void QueueDestroyedEvent(HWND window) {
   DiscardEvents(window);
   UiEvent event;
   event.type = EventType::kDestroyed;
@@ -104,4 +104,21 @@ UiEvent PollEvent() {
   }
   if (g_queue.empty()) return UiEvent{};
   return TakeFirst();
+}
+
+void FlushEvents() {
+  MSG msg;
+  bool quit = false;
+  WPARAM quitCode = 0;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      quit = true;
+      quitCode = msg.wParam;
+    } else if (msg.message == WM_PAINT || msg.message == WM_NCPAINT ||
+               msg.message == WM_ERASEBKGND) {
+      DispatchMessageA(&msg);
+    }
+  }
+  g_queue.clear();
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }

@@ -32,11 +32,16 @@ UiEvent WaitEvent();
 // none. Polling until kNone keeps windows painted while the thread works.
 UiEvent PollEvent();
 
+// Lets the windows repaint and drops every waiting input and event, so that the windows stay
+// painted while the thread works and clicks made meanwhile have no effect. A request to quit the
+// thread is kept for the event loop.
+void FlushEvents();
+
 // Called by the layer's window procedure.
 void QueueControlEvent(HWND parent, int control, unsigned code);
 void QueueCloseEvent(HWND window);
-// Removes the window's waiting events and queues its kDestroyed event.
-void DropEventsOf(HWND window);
+// The window has ended: its waiting events are replaced by one kDestroyed event.
+void QueueDestroyedEvent(HWND window);
 
 // Removes every waiting event of the window, its kDestroyed event included: for the owner of a
 // window that it destroyed itself and whose end no other loop needs to see.

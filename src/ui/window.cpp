@@ -14,6 +14,13 @@ struct WindowRecord {
   HBRUSH background = nullptr;  // shared brush from the colour table, not owned
 };
 
+// What CreateWindowExA hands to WM_NCCREATE: the record to attach, and whether it was attached.
+// From then on WM_NCDESTROY frees it, also when the creation fails after WM_NCCREATE.
+struct Creation {
+  WindowRecord* record;
+  bool attached = false;
+};
+
 HWND g_mainWindow = nullptr;
 
 WindowRecord* RecordOf(HWND window) {
@@ -38,8 +45,9 @@ bool IsQueuedNotification(UINT code) {
 
 LRESULT CALLBACK UiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    auto* creation = static_cast<Creation*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->record));
+    creation->attached = true;
     return DefWindowProcA(window, message, wParam, lParam);
   }
   WindowRecord* record = RecordOf(window);
@@ -89,7 +97,7 @@ LRESULT CALLBACK UiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       delete record;
       if (window == g_mainWindow) g_mainWindow = nullptr;
       // Panels end with their window; only a top-level window's end is an event.
-      if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) DropEventsOf(window);
+      if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) QueueDestroyedEvent(window);
       ForgetDestroyedControls();
       break;
   }
@@ -148,14 +156,10 @@ HWND CreateTopWindow(const WindowOptions& options) {
     y = around.top + (around.bottom - around.top - height) / 2;
   }
 
-  auto* record = new WindowRecord{options.number, nullptr, nullptr};
+  Creation creation{new WindowRecord{options.number, nullptr, nullptr}};
   HWND window = CreateWindowExA(exStyle, kUiWindowClass, options.caption.c_str(), style, x, y, width,
-                                height, options.owner, nullptr, GetModuleHandleA(nullptr), record);
-  // Without WM_NCCREATE having run, the record was never attached.
-  if (!window) {
-    delete record;
-    return nullptr;
-  }
+                                height, options.owner, nullptr, GetModuleHandleA(nullptr), &creation);
+  if (!window && !creation.attached) delete creation.record;
   return window;
 }
 
@@ -182,11 +186,11 @@ HWND MainWindow() { return g_mainWindow; }
 HWND CreatePanelWindow(HWND parent, int number, DWORD style, DWORD exStyle, int x, int y, int width,
                        int height) {
   if (!RegisterUiClass()) return nullptr;
-  auto* record = new WindowRecord{number, nullptr, nullptr};
+  Creation creation{new WindowRecord{number, nullptr, nullptr}};
   HWND panel = CreateWindowExA(exStyle | WS_EX_CONTROLPARENT, kUiWindowClass, "", style, x, y,
                                width, height, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)),
-                               GetModuleHandleA(nullptr), record);
-  if (!panel) delete record;
+                               GetModuleHandleA(nullptr), &creation);
+  if (!panel && !creation.attached) delete creation.record;
   return panel;
 }

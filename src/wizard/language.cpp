@@ -4,8 +4,8 @@
 
 #include "core/interface_texts.h"
 #include "core/language_list.h"
-#include "setup/ini_file.h"
-#include "setup/run_state.h"
+#include "platform/ini_file.h"
+#include "platform/run_state.h"
 #include "wizard/language_chooser.h"
 
 int UserLanguageNumber() { return GetUserDefaultLangID() & 0x1FF; }
@@ -23,7 +23,7 @@ void LoadInterfaceTexts(const std::string& path) {
   // An empty file name leaves only the folder: there is no file to read.
   if (path.empty() || path.back() == '\\' || path.back() == '/') return;
   OpenIniFile(path);
-  ReadInterfaceTexts(OpenIniDocument());
+  ReadInterfaceTexts(CurrentIniDocument());
   CloseIniFile();
 }
 

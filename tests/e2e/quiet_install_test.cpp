@@ -9,6 +9,7 @@
 
 #include "install/folders.h"
 #include "installer_builder.h"
+#include "setup/running_check.h"
 #include "win32_helpers.h"
 
 namespace {
@@ -30,9 +31,12 @@ TEST(QuietInstall, InstallsTheProductAndEndsOnItsOwn) {
   TestInstaller installer("quiet-install-full");
   const std::string dir = installer.ProgramDir();
   const std::string afterOutput = installer.folder() + "after.txt";
+  // The product's program would still be running when the installer has ended, had the
+  // installer started it, which a quiet run never does.
+  const std::string program = tag + "Tool.exe";
 
   installer.SetSetupIni(
-      "[Settings]\r\nLanguage=English.lng\r\nProgExe=Tool.bat\r\nDefaultDir=Ignored\r\n"
+      "[Settings]\r\nLanguage=English.lng\r\nProgExe=" + program + "\r\nDefaultDir=Ignored\r\n"
       "[Info]\r\nTitel=Quiet Tool\r\nVersion=2.5\r\nGUID=" + guid + "\r\n"
       "Web=https://example.com/q\r\n"
       "[StartMenue]\r\nDefaultDir=" + tag + "Menu\r\nProgLink=" + tag + " Quiet\r\n"
@@ -47,9 +51,8 @@ TEST(QuietInstall, InstallsTheProductAndEndsOnItsOwn) {
                          "f.WriteLine kvProgDir\r\nf.WriteLine kvStartMenuDir\r\n"
                          "f.WriteLine kvGUID\r\nf.Close\r\n");
   installer.AddSetupFile("after.bat", "@echo %InstallDir%>\"" + afterOutput + "\"\r\n");
-  // The product's program leaves a trace when it is started, which a quiet run never does.
-  const std::string started = installer.folder() + "program-started.txt";
-  installer.AddProductFile("Tool.bat", "@echo started>\"" + started + "\"\r\n");
+  installer.AddProductHelper(program);
+  installer.SetEnvironment("KV_HELPER_ROLE", "sleep:30000");
   installer.AddProductFile("sub\\data.txt", "data");
   ASSERT_TRUE(installer.Build()) << installer.error();
 
@@ -68,14 +71,14 @@ TEST(QuietInstall, InstallsTheProductAndEndsOnItsOwn) {
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.dialogs.empty());
 
-  EXPECT_NE(ReadFileText(dir + "Tool.bat"), "");
+  EXPECT_TRUE(FileExists(dir + program));
   EXPECT_EQ(ReadFileText(dir + "sub\\data.txt"), "data");
   EXPECT_EQ(ReadFileText(dir + "kvIUpd\\raVAzuvavi.lng"), "updater texts");
 
   // The installed-programs entry, named by the GUID.
   const std::string key = kUninstallKey + guid;
   EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "DisplayName"), "Quiet Tool  2.5");
-  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "DisplayIcon"), dir + "Tool.bat");
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "DisplayIcon"), dir + program);
   EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "Publisher"), "");
   EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "URLInfoAbout"), "https://example.com/q");
   EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "HelpLink"), "https://example.com/q");
@@ -85,7 +88,7 @@ TEST(QuietInstall, InstallsTheProductAndEndsOnItsOwn) {
   // The desktop shortcut, which the uninstall record names.
   ShortcutInfo link = ReadShortcut(desktopLink);
   ASSERT_TRUE(link.ok);
-  EXPECT_EQ(link.target, dir + "Tool.bat");
+  EXPECT_EQ(link.target, dir + program);
   EXPECT_EQ(link.arguments, "-p 1");
   EXPECT_EQ(link.workingFolder, dir);
   EXPECT_TRUE(FileExists(menu + tag + " Quiet.lnk"));
@@ -104,8 +107,7 @@ TEST(QuietInstall, InstallsTheProductAndEndsOnItsOwn) {
   // The temporary folder is gone, and the install settings were never written.
   EXPECT_EQ(CountFolderEntries(installer.TempDir()), 0);
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, "SOFTWARE\\Kestravon\\" + guid));
-  Sleep(500);
-  EXPECT_FALSE(FileExists(started)) << "StartProg=1 is ignored by a quiet run";
+  EXPECT_FALSE(IsProcessNameRunning(program)) << "StartProg=1 is ignored by a quiet run";
 }
 
 TEST(QuietInstall, InstalledProgramsEntryAndNoUninstall) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "installer_builder.h"
+#include "setup/running_check.h"
 #include "win32_helpers.h"
 
 namespace {
@@ -124,7 +125,13 @@ TEST(RunSequence, RunningProductIsReportedBeforeInstalling) {
     SCOPED_TRACE(c.name);
     HelperProcess product(runningExe, c.useMutex ? "mutex:" + mutex + ":60000" : "sleep:60000");
     ASSERT_TRUE(product.started());
-    Sleep(500);  // the helper takes its mutex
+    // The installer must meet the product already running.
+    ASSERT_TRUE(WaitUntil([&] {
+      if (!c.useMutex) return IsProcessNameRunning(runningExe);
+      HANDLE held = OpenMutexA(SYNCHRONIZE, FALSE, mutex.c_str());
+      if (held) CloseHandle(held);
+      return held != nullptr;
+    }));
     TestInstaller installer(std::string("run-running-") + c.name);
     installer.SetSetupIni("[Settings]\r\nProgExe=bin\\" + tag + "prog.EXE\r\n"
                           "[Info]\r\nTitel=Busy Tool\r\n[Task]\r\nMutexString=" +

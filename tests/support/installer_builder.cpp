@@ -62,6 +62,8 @@ std::string KvpackPath() {
   return FirstExisting({BuildDir() + "kvpack.exe", BuildDir() + "tools\\kvpack\\kvpack.exe"});
 }
 
+std::string HelperProgramPath() { return BuildDir() + "kvhelper.exe"; }
+
 TestInstaller::TestInstaller(const std::string& name) : folder_(MakeTestFolder(name)) {}
 
 void TestInstaller::AddSetupFile(const std::string& name, const std::string& content) {
@@ -70,6 +72,14 @@ void TestInstaller::AddSetupFile(const std::string& name, const std::string& con
 
 void TestInstaller::AddProductFile(const std::string& relativePath, const std::string& content) {
   productFiles_.emplace_back(relativePath, content);
+}
+
+void TestInstaller::AddProductHelper(const std::string& relativePath) {
+  productHelpers_.push_back(relativePath);
+}
+
+void TestInstaller::SetEnvironment(const std::string& name, const std::string& value) {
+  environment_.emplace_back(name, value);
 }
 
 bool TestInstaller::Build() {
@@ -81,6 +91,9 @@ bool TestInstaller::Build() {
   bool ok = WriteFileText(setup + "setup.ini", setupIni_);
   for (const auto& [name, content] : setupFiles_) ok = ok && WriteTreeFile(setup, name, content);
   for (const auto& [name, content] : productFiles_) ok = ok && WriteTreeFile(product, name, content);
+  for (const std::string& name : productHelpers_)
+    ok = ok && WriteTreeFile(product, name, "") &&
+         CopyFileA(HelperProgramPath().c_str(), (product + name).c_str(), FALSE);
   if (!ok) {
     error_ = "cannot write the setup or product folder below " + folder_;
     return false;
@@ -105,7 +118,10 @@ InstallerRun TestInstaller::RunQuiet(const std::string& extraArguments,
   std::string command = "\"" + exePath_ + "\" /Q";
   if (!extraArguments.empty()) command += " " + extraArguments;
   std::string temp = TempDir();
-  std::string environment = EnvironmentBlock({{"TMP", temp}, {"TEMP", temp}});
+  EnvironmentChanges changes = environment_;
+  changes.emplace_back("TMP", temp);
+  changes.emplace_back("TEMP", temp);
+  std::string environment = EnvironmentBlock(changes);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

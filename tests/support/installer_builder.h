@@ -36,6 +36,10 @@ class TestInstaller {
   void AddSetupFile(const std::string& name, const std::string& content);
   // A file of the product, relative to the installation directory (folders with backslashes).
   void AddProductFile(const std::string& relativePath, const std::string& content);
+  // kvhelper.exe as a program of the product; it acts by KV_HELPER_ROLE (helper_roles.h).
+  void AddProductHelper(const std::string& relativePath);
+  // An environment variable the installer runs with (and so every program it starts).
+  void SetEnvironment(const std::string& name, const std::string& value);
 
   // Writes both folders and runs kvpack.exe. False (with the reason in error()) when it failed.
   bool Build();
@@ -58,13 +62,16 @@ class TestInstaller {
   std::string setupIni_;
   std::vector<std::pair<std::string, std::string>> setupFiles_;
   std::vector<std::pair<std::string, std::string>> productFiles_;
+  std::vector<std::string> productHelpers_;
+  std::vector<std::pair<std::string, std::string>> environment_;
   std::string exePath_;
   std::string error_;
 };
 
-// The stub and the packer of this build tree (Win32 paths).
+// The stub, the packer and the helper program of this build tree (Win32 paths).
 std::string StubPath();
 std::string KvpackPath();
+std::string HelperProgramPath();
 
 // An INI file as its lines appear: group, key and value with surrounding blanks removed, keys
 // before the first group with an empty group. Comment lines are left out.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package_format.h"
+#include "core/package_writer.h"
 
 // One entry of a test package. Folder names end in a backslash.
 struct FixtureEntry {

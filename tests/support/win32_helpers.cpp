@@ -8,48 +8,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "helper_roles.h"
+
 // ---- Helper roles ------------------------------------------------------------------------------
 
 namespace {
 
-std::string CommandLineRole() {
-  std::string line = GetCommandLineA();
-  const std::string flag = "--kv-helper=";
-  size_t at = line.find(flag);
-  if (at == std::string::npos) return {};
-  size_t begin = at + flag.size();
-  size_t end = line.find_first_of(" \t\"", begin);
-  return line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
-
-unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 10); }
-
-void RunHelperRole(const std::string& role) {
-  if (role.rfind("exit:", 0) == 0) ExitProcess(static_cast<UINT>(Number(role.substr(5))));
-  if (role.rfind("sleep:", 0) == 0) {
-    Sleep(Number(role.substr(6)));
-    ExitProcess(0);
-  }
-  if (role.rfind("mutex:", 0) == 0) {
-    std::string rest = role.substr(6);
-    size_t colon = rest.rfind(':');
-    HANDLE mutex = CreateMutexA(nullptr, TRUE, rest.substr(0, colon).c_str());
-    Sleep(colon == std::string::npos ? 10000 : Number(rest.substr(colon + 1)));
-    if (mutex) CloseHandle(mutex);
-    ExitProcess(0);
-  }
-  if (role == "record") {
-    char folder[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, folder);
-    WriteFileText("helper-record.txt", std::string(GetCommandLineA()) + "\n" + folder + "\n");
-    ExitProcess(0);
-  }
-  ExitProcess(99);  // unknown role: a clear failure for the test that asked for it
-}
-
 // Runs before main, so a helper never starts the test framework.
 const bool g_helperChecked = [] {
-  std::string role = CommandLineRole();
+  std::string role = CommandLineRole(GetCommandLineA());
   if (!role.empty()) RunHelperRole(role);
   return true;
 }();

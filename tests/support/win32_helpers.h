@@ -9,7 +9,7 @@
 #include <thread>
 
 // FileExists and FolderExists come from the stub's own header, so a test may include both.
-#include "setup/file_system.h"
+#include "platform/files.h"
 
 // ---- Names, folders and files ------------------------------------------------------------------
 
@@ -104,12 +104,8 @@ HWND FindOwnWindow(const std::string& className, const std::string& title);
 // ---- Helper processes --------------------------------------------------------------------------
 //
 // Any test program linking these helpers acts as a helper instead of running its tests when its
-// command line holds "--kv-helper=ROLE" (a copy under another name works the same way):
-//   exit:N            ends at once with exit code N
-//   sleep:MS          sleeps MS milliseconds, ends with 0
-//   mutex:NAME:MS     creates and holds the mutex NAME for MS milliseconds
-//   record            writes its command line and current folder, one per line, to
-//                     "helper-record.txt" in its current folder, ends with 0
+// command line holds "--kv-helper=ROLE" (a copy under another name works the same way); the
+// roles are listed in helper_roles.h.
 
 std::string SelfPath();                            // this program's file
 std::string HelperArgument(const std::string& role);  // "--kv-helper=" + role

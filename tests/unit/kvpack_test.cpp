@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
 #include "core/package_format.h"
+#include "core/package_writer.h"
 
 #ifdef _WIN32
 #include <windows.h>

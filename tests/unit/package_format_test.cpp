@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
+#include "core/package_writer.h"
+
 namespace {
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
@@ -128,13 +131,13 @@ TEST(PackageDirectory, ByteLayoutOfTwoRecords) {
   entries[1] = {"doc\\", kEntryFolder, 0, 0, 100, 1, 2};
   const std::vector<uint8_t> directory = SerializePackageDirectory(entries);
   ASSERT_EQ(directory.size(), 79u);
-  EXPECT_EQ(ReadLe32(directory.data()), 2u);
+  EXPECT_EQ(LoadLe32(directory.data()), 2u);
   EXPECT_EQ(std::memcmp(directory.data() + 4, "a.txt", 6), 0);
-  EXPECT_EQ(ReadLe32(directory.data() + 10), 1u);
-  EXPECT_EQ(ReadLe32(directory.data() + 14), 100u);
+  EXPECT_EQ(LoadLe32(directory.data() + 10), 1u);
+  EXPECT_EQ(LoadLe32(directory.data() + 14), 100u);
   // Low half of the creation time first, then the high half.
-  EXPECT_EQ(ReadLe32(directory.data() + 26), 0x55667788u);
-  EXPECT_EQ(ReadLe32(directory.data() + 30), 0x11223344u);
+  EXPECT_EQ(LoadLe32(directory.data() + 26), 0x55667788u);
+  EXPECT_EQ(LoadLe32(directory.data() + 30), 0x11223344u);
 
   std::vector<PackageEntry> parsed;
   uint32_t total = 0;

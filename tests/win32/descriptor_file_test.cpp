@@ -5,10 +5,13 @@
 
 #include "core/interface_texts.h"
 #include "install/folders.h"
+#include "install/install_settings.h"
+#include "install/installation.h"
+#include "platform/registry.h"
+#include "platform/run_state.h"
 #include "setup/descriptor_file.h"
-#include "setup/run_state.h"
-#include "wizard/language.h"
 #include "win32_helpers.h"
+#include "wizard/language.h"
 
 namespace {
 // Each test gets a fresh run state, its own temporary folder and its own product GUID.

@@ -6,7 +6,7 @@
 
 #include "package/package.h"
 #include "package_fixture.h"
-#include "setup/run_state.h"
+#include "platform/run_state.h"
 #include "win32_helpers.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "package/file_replacement.h"
+#include "ui/version_dialog.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -316,13 +317,25 @@ TEST(ReplaceFileByVersion, DialogComparesBothFilesAndIgnoresCloseRequests) {
     Sleep(500);
     SaveScreenshot("version-dialog");
 
-    // Close requests of every kind leave the dialog open.
+    // Close requests of every kind leave the dialog open. The dialog's thread handles posted
+    // messages in order, and the events a message makes before it takes the next message: once
+    // the Yes button shows the pushed state posted after the requests, they have been acted on.
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(dialog, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, &ignored);
     SendMessageTimeoutA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, 5000, &ignored);
     PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
-    Sleep(300);
+    HWND yes = FindControl(dialog, kVersionYes);
+    PostMessageA(yes, BM_SETSTATE, TRUE, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+      DWORD_PTR state = 0;
+      return !IsWindow(yes) ||
+             (SendMessageTimeoutA(yes, BM_GETSTATE, 0, 0, SMTO_NORMAL, 5000, &state) &&
+              (state & BST_PUSHED));
+    }));
+    // One more message through the dialog's thread: the events of the close requests are taken.
+    SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
     seen.survivedClose = IsWindow(dialog) && IsWindowVisible(dialog);
+    PostMessageA(yes, BM_SETSTATE, FALSE, 0);
     return int(kVersionNo);
   });
   EXPECT_FALSE(ReplaceFileByVersion(source, destination));

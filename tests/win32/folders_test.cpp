@@ -5,6 +5,7 @@
 
 #include "core/placeholders.h"
 #include "install/folders.h"
+#include "platform/registry.h"
 #include "win32_helpers.h"
 
 namespace {

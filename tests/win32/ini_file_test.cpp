@@ -1,4 +1,4 @@
-#include "setup/ini_file.h"
+#include "platform/ini_file.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -57,8 +57,9 @@ TEST_F(IniFile, ReadingOnlyLeavesTheFileByteIdentical) {
   const std::string original =
       "\xEF\xBB\xBF  top=1\n\n[Settings]  tail\n;c\r  Titel =  Caf\xC3\xA9  \n\n[Other]\nk";
   ASSERT_TRUE(WriteFileText(path, original));
+  // A time long past, so that any write of the file would show in its time.
+  ASSERT_TRUE(SetTimes(path, 0x01C0000000000000ull, 0x01C0000000000000ull));
   const uint64_t before = LastWriteTimeOf(path);
-  Sleep(20);
 
   ASSERT_NE(OpenIniFile(path), 0);
   EXPECT_EQ(ReadIniString("top"), "1");
@@ -81,7 +82,7 @@ TEST_F(IniFile, WrittenFileIsSavedNormalisedAndCutToItsNewLength) {
   WriteIniString("Long", "short");
   EXPECT_EQ(SelectIniGroup("C"), 0);
   WriteIniNumber("n", -12);
-  std::string expected = OpenIniDocument().Serialize();
+  std::string expected = CurrentIniDocument().Serialize();
   CloseIniFile();
 
   EXPECT_EQ(expected, "[A]\r\nLong = short\r\n[B]\r\nkeep = 1\r\n[C]\r\nn = -12\r\n");
@@ -204,7 +205,7 @@ TEST_F(IniFile, ClosedStateIsHarmless) {
   EXPECT_EQ(ReadIniString("k", "d"), "d");
   EXPECT_EQ(ReadIniNumber("k", 5), 5);
   WriteIniString("k", "v");
-  EXPECT_FALSE(OpenIniDocument().Modified());
+  EXPECT_FALSE(CurrentIniDocument().Modified());
   CloseIniFile();
 }
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "ui/message_box.h"
 #include "win32_helpers.h"
-#include "wizard/message_box.h"
 
 namespace {
 

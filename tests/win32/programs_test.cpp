@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "install/programs.h"
+#include "platform/programs.h"
 #include "win32_helpers.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST(StartProgram, WaitsAndReadsTheExitCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + c.parameters);
     ProgramHandle program =
-        StartProgram(c.program, c.parameters, "", kWaitForProgram | kKeepProgramHandle);
+        StartProgram(c.program, c.parameters, "", true);
     ASSERT_NE(program, 0u);
     EXPECT_TRUE(IsProgramHandle(program));
     EXPECT_FALSE(IsProgramRunning(program));  // the wait returned only after the end
@@ -77,10 +77,8 @@ TEST(StartProgram, QuotesTheProgramAndPassesParametersAndFolder) {
     SCOPED_TRACE(c.name);
     DeleteFileA((c.expectedFolder + "helper-record.txt").c_str());
     ASSERT_TRUE(SetCurrentDirectoryA(other.c_str()));
-    uintptr_t started = StartProgram(c.program, c.parameters, c.workingFolder, kWaitForProgram);
+    EXPECT_TRUE(LaunchProgram(c.program, c.parameters, c.workingFolder, true));
     SetCurrentDirectoryA(saved);
-    EXPECT_NE(started, 0u);
-    EXPECT_FALSE(IsProgramHandle(started));  // without the keep flag nothing stays registered
     Record record = ReadRecord(c.expectedFolder);
     EXPECT_EQ(record.commandLine, c.expectedLine);
     EXPECT_TRUE(SamePath(record.folder, c.expectedFolder))
@@ -90,7 +88,7 @@ TEST(StartProgram, QuotesTheProgramAndPassesParametersAndFolder) {
 
 TEST(StartProgram, KeepsRunningProgramsUntilKilledAndClosed) {
   ProgramHandle program =
-      StartProgram(SelfPath(), HelperArgument("sleep:60000"), "", kKeepProgramHandle);
+      StartProgram(SelfPath(), HelperArgument("sleep:60000"), "", false);
   ASSERT_NE(program, 0u);
   EXPECT_TRUE(IsProgramHandle(program));
   EXPECT_TRUE(IsProgramRunning(program));
@@ -125,11 +123,11 @@ TEST(StartProgram, ValuesThatAreNoHandles) {
 TEST(StartProgram, ProgramThatCannotBeStartedGivesZero) {
   TempFolder temp("kvprog");
   const std::string missing = temp.path() + "missing program.exe";
-  for (unsigned options : {0u, unsigned{kKeepProgramHandle},
-                           unsigned{kWaitForProgram | kKeepProgramHandle}}) {
-    SCOPED_TRACE(options);
-    EXPECT_EQ(StartProgram(missing, "", "", options), 0u);
-    EXPECT_EQ(StartProgram(missing, "--any", temp.path(), options), 0u);
+  for (bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
+    EXPECT_FALSE(LaunchProgram(missing, "", "", wait));
+    EXPECT_EQ(StartProgram(missing, "", "", wait), 0u);
+    EXPECT_EQ(StartProgram(missing, "--any", temp.path(), wait), 0u);
   }
 }
 
@@ -139,7 +137,7 @@ TEST(StartProgram, OpensADocumentThroughTheShell) {
   std::string document = temp.path() + "read me.ini";
   ASSERT_TRUE(WriteFileText(document, "[Opened]\r\nBy=shell\r\n"));
 
-  ProgramHandle program = StartProgram(document, "", "", kKeepProgramHandle);
+  ProgramHandle program = StartProgram(document, "", "", false);
   ASSERT_NE(program, 0u) << "an INI file is opened by its associated program";
   EXPECT_TRUE(IsProgramHandle(program));
   EXPECT_TRUE(IsProgramRunning(program));
@@ -158,7 +156,7 @@ TEST(StartProgram, HandlesFromSeveralThreads) {
     threads.emplace_back([&handles, t] {
       for (int i = 0; i < 2; ++i)
         handles[t * 2 + i] = StartProgram(SelfPath(), HelperArgument("exit:" + std::to_string(t)),
-                                          "", kWaitForProgram | kKeepProgramHandle);
+                                          "", true);
     });
   for (auto& thread : threads) thread.join();
   for (size_t i = 0; i < handles.size(); ++i) {

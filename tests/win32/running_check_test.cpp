@@ -10,7 +10,7 @@
 #include "core/ini_document.h"
 #include "core/interface_texts.h"
 #include "core/text.h"
-#include "setup/run_state.h"
+#include "platform/run_state.h"
 #include "setup/running_check.h"
 #include "win32_helpers.h"
 

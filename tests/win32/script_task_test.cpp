@@ -7,7 +7,7 @@
 
 #include "core/text.h"
 #include "install/script_task.h"
-#include "setup/run_state.h"
+#include "platform/run_state.h"
 #include "win32_helpers.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/placeholders.h"
 #include "install/folders.h"
 #include "install/shortcuts.h"
-#include "setup/run_state.h"
+#include "platform/run_state.h"
 #include "win32_helpers.h"
 
 TEST(CreateShortcut, WritesTheFieldsThatReadBack) {

@@ -8,7 +8,7 @@
 #include "core/ini_document.h"
 #include "core/interface_texts.h"
 #include "install/uninstall_record.h"
-#include "setup/run_state.h"
+#include "platform/run_state.h"
 #include "win32_helpers.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// The one record of a run: created zeroed at start, alive until exit.
+// The one record of a run: created zeroed at start, alive until exit. Every layer reads it, so it
+// sits low; each subsystem fills in its own fields.
 #include <windows.h>
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "core/descriptor.h"
+#include "platform/handles.h"
+#include "platform/programs.h"
 
 struct RunState {
   HINSTANCE module = nullptr;
@@ -28,9 +31,9 @@ struct RunState {
   int languageNumber = 0;         // user's language number; 0 when no detection took place
   bool productRunning = false;
 
-  uintptr_t beforeSetupProgram = 0;  // program handles (install/programs.h)
-  uintptr_t whileSetupProgram = 0;
-  uintptr_t afterSetupProgram = 0;
+  ProgramHandle beforeSetupProgram = 0;
+  ProgramHandle whileSetupProgram = 0;
+  ProgramHandle afterSetupProgram = 0;
 
   uint8_t page = 1;
   int quitRequest = 0;
@@ -40,7 +43,7 @@ struct RunState {
 
   std::string installDir;         // empty until the installation starts; then ends in a backslash
 
-  HANDLE loginToken = nullptr;    // administrator logged on through the login window
+  KernelHandle loginToken;        // administrator logged on through the login window
   bool adminLogin = false;
 
   std::string startMenuPath;      // product's start-menu folder once its shortcuts were made

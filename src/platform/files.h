@@ -1,6 +1,9 @@
 #pragma once
+// Files and folders on disk: existence tests, whole reads, exact reads at a position, complete
+// writes, and the deletion of a folder's own files.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +22,12 @@ inline bool FolderExists(const std::string& path) {
 // be read completely (or is too large to be a text file of ours); `bytes` is then incomplete.
 bool ReadWholeFile(HANDLE file, std::string& bytes);
 
+// Reads exactly `length` bytes at `position` (below 2 GiB); false when the file ends first.
+bool ReadExactAt(HANDLE file, uint32_t position, void* buffer, uint32_t length);
+
 // Writes all bytes at the file's current position; false when any write fails.
-bool WriteWholeFile(HANDLE file, std::string_view bytes);
+bool WriteAll(HANDLE file, std::string_view bytes);
+
+// Deletes every file directly in `folder` (which ends in a backslash; subfolders are not
+// entered), then the folder itself. What is in use, or a subfolder, keeps the folder.
+void DeleteFolderFiles(const std::string& folder);

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <new>
 
-#include "setup/private_heap.h"
+#include "platform/private_heap.h"
 
 namespace {
 HANDLE g_heap = nullptr;

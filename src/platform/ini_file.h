@@ -15,5 +15,6 @@ void WriteIniString(std::string_view key, std::string_view value);
 void WriteIniNumber(std::string_view key, int32_t value);
 void CloseIniFile();
 
-// The document of the open file, for the portable readers in core/ (descriptor, texts).
-IniDocument& OpenIniDocument();
+// The document of the open file (empty when none is open), for the portable readers in core/
+// (descriptor, texts).
+IniDocument& CurrentIniDocument();

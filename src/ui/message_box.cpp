@@ -1,10 +1,11 @@
-#include "wizard/message_box.h"
+#include "ui/message_box.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "setup/win32_handles.h"
+#include "core/interface_texts.h"
+#include "platform/handles.h"
 
 namespace {
 
@@ -63,4 +64,8 @@ int ShowMessage(const std::string& title, const std::string& message, unsigned s
   }
   for (HWND window : enable) EnableWindow(window, TRUE);
   return answer;
+}
+
+void ShowCopyError() {
+  ShowMessage(Text("Requester", "RQ6_Titel"), Text("Requester", "RQ6_Msg"), kMessageStop);
 }

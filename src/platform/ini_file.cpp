@@ -1,10 +1,10 @@
-#include "setup/ini_file.h"
+#include "platform/ini_file.h"
 
 #include <windows.h>
 
 #include "core/ini_document.h"
-#include "setup/file_system.h"
-#include "setup/win32_handles.h"
+#include "platform/files.h"
+#include "platform/handles.h"
 
 namespace {
 
@@ -25,9 +25,10 @@ HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+// Replaces the whole content of the open file.
+bool Rewrite(HANDLE file, const std::string& bytes) {
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
-  return WriteWholeFile(file, bytes) && SetEndOfFile(file) != FALSE;
+  return WriteAll(file, bytes) && SetEndOfFile(file) != FALSE;
 }
 
 }  // namespace
@@ -92,11 +93,11 @@ void CloseIniFile() {
     }
   }
   if (s.file.Valid() && s.writable && s.document.Modified())
-    WriteAll(s.file.Get(), s.document.Serialize());
+    Rewrite(s.file.Get(), s.document.Serialize());
   s.file.Close();
   s.writable = false;
   s.rememberedPath.clear();
   s.document.Clear(false);
 }
 
-IniDocument& OpenIniDocument() { return State().document; }
+IniDocument& CurrentIniDocument() { return State().document; }

@@ -50,6 +50,8 @@ inline void ReleaseLibrary(HMODULE m) { FreeLibrary(m); }
 }  // namespace handle_detail
 
 using FileHandle = OwnedHandle<HANDLE, handle_detail::InvalidHandle, handle_detail::CloseKernel>;
+// A Toolhelp snapshot: "none" is INVALID_HANDLE_VALUE as for files, and CloseHandle releases it.
+using SnapshotHandle = FileHandle;
 using FindHandle = OwnedHandle<HANDLE, handle_detail::InvalidHandle, handle_detail::CloseFind>;
 using KernelHandle = OwnedHandle<HANDLE, handle_detail::NullHandle, handle_detail::CloseKernel>;
 using RegistryKey = OwnedHandle<HKEY, handle_detail::NullKey, handle_detail::CloseKey>;

@@ -10,3 +10,6 @@ enum : unsigned {
 };
 
 int ShowMessage(const std::string& title, const std::string& message, unsigned style);
+
+// The copy-error box (Requester/RQ6): a file or the temporary folder could not be written.
+void ShowCopyError();

@@ -1,3 +1,0 @@
-#include "setup/run_state.h"
-
-RunState g_run;

@@ -1,0 +1,317 @@
+// kvpack's commands: pack, build, list, verify and extract.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "core/ini_document.h"
+#include "core/package_format.h"
+#include "core/package_writer.h"
+#include "core/text.h"
+#include "kvpack_internal.h"
+
+namespace kvpack {
+namespace {
+
+// Writes the items below `writer` into `sink`, flushing the data area to `file` after each entry
+// when a file is given.
+bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, std::vector<uint8_t>& data,
+              std::ofstream* file, const fs::path& outputName, Progress& progress,
+              std::string& error) {
+  for (const SourceItem& item : items) {
+    if (item.folder) {
+      writer.AddFolder(item.name, item.creationTime, item.lastWriteTime);
+      continue;
+    }
+    std::vector<uint8_t> content;
+    if (!ReadWhole(item.path, content, error)) return false;
+    if (!writer.AddFile(item.name, content, item.creationTime, item.lastWriteTime, data))
+      return Fail(error, writer.Error().find("2 GiB") != std::string::npos &&
+                                 writer.Error().find("package") != std::string::npos
+                             ? outputName
+                             : item.path,
+                  writer.Error());
+    progress.Advance(content.size());
+    if (file) {
+      file->write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+      data.clear();
+      if (!*file) return Fail(error, outputName, "cannot write the file");
+    }
+  }
+  return true;
+}
+
+uint64_t TotalBytes(const std::vector<SourceItem>& items) {
+  uint64_t total = 0;
+  for (const SourceItem& item : items) total += item.size;
+  return total;
+}
+
+// Builds a standalone package of a folder in memory (the product package of a setup).
+bool PackTreeInMemory(const fs::path& dir, PackLevel level, std::vector<uint8_t>& package,
+                      uint64_t& newestWrite, std::string& error) {
+  std::vector<SourceItem> items;
+  if (!CollectTree(dir, items, error)) return false;
+  newestWrite = 0;
+  for (const SourceItem& item : items)
+    if (!item.folder) newestWrite = std::max(newestWrite, item.lastWriteTime);
+  PackageWriter writer(0, level);
+  Progress progress("kvpack: packing product", TotalBytes(items));
+  package.clear();
+  if (!AddItems(writer, items, package, nullptr, dir, progress, error)) return false;
+  if (!writer.Finish(package)) return Fail(error, dir, writer.Error());
+  return true;
+}
+
+bool LoadPackage(const fs::path& file, std::vector<uint8_t>& bytes, PackageDirectory& directory,
+                 std::string& error) {
+  if (!ReadWhole(file, bytes, error)) return false;
+  if (bytes.size() < kPackageTrailerSize ||
+      LoadLe32(bytes.data() + bytes.size() - 4) != kPackageSignature)
+    return Fail(error, file, "not a package (no \"Pack\" signature at the end)");
+  if (!ReadPackageDirectory(bytes, directory)) return Fail(error, file, "damaged package directory");
+  return true;
+}
+
+std::string FormatTime(uint64_t filetime) {
+  if (filetime < kFiletimeUnixEpoch) return "                   ";
+  const int64_t seconds = static_cast<int64_t>((filetime - kFiletimeUnixEpoch) / 10000000u);
+  // Civil date from days since 1970 (proleptic Gregorian), independent of the time zone.
+  int64_t days = seconds / 86400, rest = seconds % 86400;
+  days += 719468;
+  const int64_t era = days / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t year = yoe + era * 400 + (month <= 2);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld",
+                static_cast<long long>(year), static_cast<long long>(month),
+                static_cast<long long>(day), static_cast<long long>(rest / 3600),
+                static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+  return text;
+}
+
+}  // namespace
+
+int CmdList(const fs::path& file, std::string& out, std::string& error) {
+  std::vector<uint8_t> bytes;
+  PackageDirectory dir;
+  if (!LoadPackage(file, bytes, dir, error)) return 1;
+  char line[160];
+  std::snprintf(line, sizeof line, "%zu entries, %u bytes unpacked, data start %u, directory %u of %u bytes\n",
+                dir.entries.size(), dir.totalSize, dir.trailer.dataStart,
+                dir.trailer.directoryStoredSize, dir.trailer.directorySize);
+  out += line;
+  for (const PackageEntry& e : dir.entries) {
+    const char* kind = e.kind == kEntryFolder ? "dir " : e.kind == kEntryFile ? "file" : "?   ";
+    const char* storage = e.kind != kEntryFile || e.size == 0 ? "    "
+                          : e.storedSize == e.size           ? "raw "
+                                                             : "jc  ";
+    std::snprintf(line, sizeof line, "%s %s %10u %10u  %s  ", kind, storage, e.size, e.storedSize,
+                  FormatTime(e.lastWriteTime).c_str());
+    out += line;
+    out += DisplayName(e.name);
+    out += '\n';
+  }
+  return 0;
+}
+
+namespace {
+// Decodes every file entry; `visit` receives each entry with its unpacked bytes.
+template <class Visit>
+bool ForEachFile(const fs::path& file, const std::vector<uint8_t>& bytes,
+                 const PackageDirectory& dir, std::string& error, Visit visit) {
+  const std::vector<uint32_t> positions = EntryDataPositions(dir.entries, dir.trailer.dataStart);
+  Progress progress("kvpack: reading", dir.totalSize);
+  std::vector<uint8_t> data;
+  for (size_t i = 0; i < dir.entries.size(); ++i) {
+    const PackageEntry& e = dir.entries[i];
+    if (e.kind != kEntryFile) {
+      if (!visit(e, data)) return false;
+      continue;
+    }
+    if (static_cast<int32_t>(e.size) < 0)
+      return Fail(error, file, "entry " + DisplayName(e.name) + " claims 2 GiB or more");
+    data.assign(e.size, 0);
+    const std::span<const uint8_t> stored(bytes.data() + positions[i], e.storedSize);
+    if (!DecodeEntryData(e, stored, data))
+      return Fail(error, file, "entry " + DisplayName(e.name) + " is damaged");
+    if (!visit(e, data)) return false;
+    progress.Advance(e.size);
+  }
+  return true;
+}
+}  // namespace
+
+int CmdVerify(const fs::path& file, std::string& out, std::string& error) {
+  std::vector<uint8_t> bytes;
+  PackageDirectory dir;
+  if (!LoadPackage(file, bytes, dir, error)) return 1;
+  size_t files = 0, folders = 0;
+  const bool ok = ForEachFile(file, bytes, dir, error, [&](const PackageEntry& e, const std::vector<uint8_t>&) {
+    if (!IsSafeEntryName(e.name))
+      return Fail(error, file, "entry name " + DisplayName(e.name) + " leaves the target folder");
+    (e.kind == kEntryFile ? files : folders)++;
+    return true;
+  });
+  if (!ok) return 1;
+  char line[128];
+  std::snprintf(line, sizeof line, "OK: %zu files, %zu folders, %u bytes\n", files, folders, dir.totalSize);
+  out += line;
+  return 0;
+}
+
+int CmdExtract(const fs::path& file, const fs::path& target, std::string& out, std::string& error) {
+  std::vector<uint8_t> bytes;
+  PackageDirectory dir;
+  if (!LoadPackage(file, bytes, dir, error)) return 1;
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  std::vector<std::pair<fs::path, const PackageEntry*>> folders;
+  size_t files = 0;
+  const bool ok = ForEachFile(file, bytes, dir, error, [&](const PackageEntry& e, const std::vector<uint8_t>& data) {
+    if (e.kind != kEntryFile && e.kind != kEntryFolder) return true;
+    fs::path path;
+    if (!OutputPath(target, e.name, path))
+      return Fail(error, file, "entry name " + DisplayName(e.name) + " leaves the target folder");
+    std::error_code ec2;
+    if (e.kind == kEntryFolder) {
+      fs::create_directories(path, ec2);
+      folders.emplace_back(path, &e);
+      return true;
+    }
+    fs::create_directories(path.parent_path(), ec2);
+    if (!WriteWhole(path, data, error)) return false;
+    WriteFileTimes(path, e.creationTime, e.lastWriteTime);
+    ++files;
+    return true;
+  });
+  if (!ok) return 1;
+  // Folder times last, since writing the files inside changed them.
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+    WriteFileTimes(it->first, it->second->creationTime, it->second->lastWriteTime);
+  out += "extracted " + std::to_string(files) + " files to " + Show(target) + "\n";
+  return 0;
+}
+
+int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, std::string& out,
+            std::string& error) {
+  std::vector<SourceItem> items;
+  if (!CollectTree(dir, items, error)) return 1;
+  std::ofstream file(output, std::ios::binary | std::ios::trunc);
+  if (!file) return Fail(error, output, "cannot write the file"), 1;
+  PackageWriter writer(0, level);
+  Progress progress("kvpack: packing", TotalBytes(items));
+  std::vector<uint8_t> data;
+  bool ok = AddItems(writer, items, data, &file, output, progress, error);
+  if (ok && !writer.Finish(data)) ok = Fail(error, output, writer.Error());
+  if (!ok) {
+    file.close();
+    std::error_code ec;
+    fs::remove(output, ec);
+    return 1;
+  }
+  file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  file.close();
+  if (!file) return Fail(error, output, "cannot write the file"), 1;
+  out += "packed " + std::to_string(writer.Entries().size()) + " entries into " + Show(output) +
+         " (" + std::to_string(writer.Position()) + " bytes)\n";
+  return 0;
+}
+
+namespace {
+// The split package's path, derived as the installer derives it from its own path.
+bool SplitName(const fs::path& output, fs::path& split) {
+  const std::string path = output.string();
+  const std::string replaced = SplitPackagePath(path);
+  if (replaced == path) return false;
+  split = fs::path(replaced);
+  return true;
+}
+}  // namespace
+
+int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& output,
+             const fs::path& productDir, bool split, PackLevel level, std::string& out,
+             std::string& warnings, std::string& error) {
+  std::vector<uint8_t> stubBytes;
+  if (!ReadWhole(stub, stubBytes, error)) return 1;
+  std::vector<SourceItem> items;
+  if (!CollectTree(setupDir, items, error)) return 1;
+
+  // The descriptor's Split value must agree with where the product package goes.
+  const auto ini = std::find_if(items.begin(), items.end(), [](const SourceItem& i) {
+    return !i.folder && EqualsNoCase(i.name, "setup.ini");
+  });
+  if (ini == items.end()) {
+    warnings += "warning: " + Show(setupDir) + " has no setup.ini\n";
+  } else {
+    std::vector<uint8_t> text;
+    if (!ReadWhole(ini->path, text, error)) return 1;
+    IniDocument document;
+    document.Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    document.SelectGroup("Settings");
+    const bool iniSplit = (document.ReadNumber("Split", 0) & 0xFF) != 0;
+    if (iniSplit != split)
+      warnings += "warning: " + Show(ini->path) + ": [Settings] Split=" + (iniSplit ? "1" : "0") +
+                  " but the package is built " + (split ? "with" : "without") + " --split\n";
+  }
+
+  fs::path splitPath;
+  if (split && productDir.empty()) return Fail(error, output, "--split needs --product"), 1;
+  if (split && !SplitName(output, splitPath))
+    return Fail(error, output, "a split setup's name must contain \".exe\" (lower case)"), 1;
+
+  std::vector<uint8_t> product;
+  if (!productDir.empty()) {
+    const bool clash = std::any_of(items.begin(), items.end(), [](const SourceItem& i) {
+      return i.name == "setup.pck";
+    });
+    if (clash && !split)
+      return Fail(error, setupDir, "holds a setup.pck and --product makes another"), 1;
+    uint64_t newest = 0;
+    if (!PackTreeInMemory(productDir, level, product, newest, error)) return 1;
+    if (split) {
+      if (!WriteWhole(splitPath, product, error)) return 1;
+    } else {
+      SourceItem pck;
+      pck.name = "setup.pck";
+      pck.size = product.size();
+      pck.creationTime = pck.lastWriteTime = newest;
+      items.push_back(pck);
+      std::sort(items.begin(), items.end(),
+                [](const SourceItem& a, const SourceItem& b) { return a.name < b.name; });
+    }
+  }
+
+  if (stubBytes.size() >= kPackageSizeLimit)
+    return Fail(error, stub, "stub of 2 GiB or more"), 1;
+  PackageWriter writer(static_cast<uint32_t>(stubBytes.size()), level);
+  std::vector<uint8_t> image = std::move(stubBytes);
+  Progress progress("kvpack: building", TotalBytes(items));
+  for (const SourceItem& item : items) {
+    if (item.folder) {
+      writer.AddFolder(item.name, item.creationTime, item.lastWriteTime);
+      continue;
+    }
+    std::vector<uint8_t> content;
+    const bool isProduct = item.path.empty();
+    if (!isProduct && !ReadWhole(item.path, content, error)) return 1;
+    const std::vector<uint8_t>& bytes = isProduct ? product : content;
+    if (!writer.AddFile(item.name, bytes, item.creationTime, item.lastWriteTime, image))
+      return Fail(error, output, writer.Error()), 1;
+    progress.Advance(bytes.size());
+  }
+  if (!writer.Finish(image)) return Fail(error, output, writer.Error()), 1;
+  if (!WriteWhole(output, image, error)) return 1;
+  out += "built " + Show(output) + " (" + std::to_string(image.size()) + " bytes, " +
+         std::to_string(writer.Entries().size()) + " entries)";
+  if (split) out += " and " + Show(splitPath) + " (" + std::to_string(product.size()) + " bytes)";
+  out += "\n";
+  return 0;
+}
+
+}  // namespace kvpack

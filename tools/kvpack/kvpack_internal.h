@@ -1,0 +1,89 @@
+#pragma once
+// What the parts of kvpack share: host paths and files, package names, the progress bar and the
+// commands that the command line runs.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/jc.h"
+#include "kvpack_lib.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define KV_ISATTY _isatty
+#define KV_FILENO _fileno
+#else
+#include <unistd.h>
+#define KV_ISATTY isatty
+#define KV_FILENO fileno
+#endif
+
+namespace kvpack {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kFiletimeUnixEpoch = 116444736000000000ull;  // 1970-01-01 as FILETIME
+
+// ---- Host files (host_files.cpp) ----
+
+// A path as UTF-8 text for messages, and UTF-8 text (the command line) as a path.
+std::string Show(const fs::path& p);
+fs::path Utf8Path(const std::string& text);
+// Sets `error` to "file: reason" and returns false.
+bool Fail(std::string& error, const fs::path& file, const std::string& reason);
+bool ReadWhole(const fs::path& path, std::vector<uint8_t>& data, std::string& error);
+bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& data, std::string& error);
+// A package name (Windows-1252) as text of this system, for messages and listings.
+std::string DisplayName(const std::string& name);
+
+// ---- Package names (package_names.cpp) ----
+
+// The package form of a path below the root: components in Windows-1252 joined by backslashes.
+// False with a reason when a component cannot be a Windows file name.
+bool PackageName(const fs::path& relative, std::string& name, std::string& reason);
+
+// ---- Commands (commands.cpp) ----
+
+int CmdList(const fs::path& file, std::string& out, std::string& error);
+int CmdVerify(const fs::path& file, std::string& out, std::string& error);
+int CmdExtract(const fs::path& file, const fs::path& target, std::string& out, std::string& error);
+int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, std::string& out,
+            std::string& error);
+int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& output,
+             const fs::path& productDir, bool split, PackLevel level, std::string& out,
+             std::string& warnings, std::string& error);
+
+// A progress bar on a terminal for work of more than a few megabytes.
+class Progress {
+ public:
+  Progress(const char* label, uint64_t total)
+      : label_(label), total_(total),
+        shown_(total >= (8u << 20) && KV_ISATTY(KV_FILENO(stderr))) {}
+  ~Progress() {
+    if (shown_ && drawn_ >= 0) std::fprintf(stderr, "\n");
+  }
+  void Advance(uint64_t bytes) {
+    done_ += bytes;
+    if (!shown_ || total_ == 0) return;
+    const int percent = static_cast<int>(std::min<uint64_t>(100, done_ * 100 / total_));
+    if (percent == drawn_) return;
+    drawn_ = percent;
+    char bar[41];
+    const int filled = percent * 40 / 100;
+    for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '-';
+    bar[40] = 0;
+    std::fprintf(stderr, "\r%s [%s] %3d%%", label_, bar, percent);
+    std::fflush(stderr);
+  }
+
+ private:
+  const char* label_;
+  uint64_t total_;
+  uint64_t done_ = 0;
+  bool shown_;
+  int drawn_ = -1;
+};
+
+}  // namespace kvpack
