@@ -7,11 +7,3 @@
 // product runs, warns with OK and Cancel. False only when the user chose Cancel; the caller then
 // deletes the temporary folder and ends the run.
 bool CheckProductRunning();
-
-// True when a process runs whose executable file name equals the file part of the given name
-// (after the last backslash or slash), compared in upper case. False when the process list is
-// not available.
-bool IsProcessNameRunning(const std::string& program);
-
-// True when the named mutex exists (held by another process of the product).
-bool IsMutexPresent(const std::string& name);

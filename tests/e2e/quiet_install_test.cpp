@@ -9,7 +9,7 @@
 
 #include "install/folders.h"
 #include "installer_builder.h"
-#include "setup/running_check.h"
+#include "platform/running_programs.h"
 #include "win32_helpers.h"
 
 namespace {

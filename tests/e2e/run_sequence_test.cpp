@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "installer_builder.h"
-#include "setup/running_check.h"
+#include "platform/running_programs.h"
 #include "win32_helpers.h"
 
 namespace {

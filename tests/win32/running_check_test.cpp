@@ -11,6 +11,7 @@
 #include "core/interface_texts.h"
 #include "core/text.h"
 #include "platform/run_state.h"
+#include "platform/running_programs.h"
 #include "setup/running_check.h"
 #include "win32_helpers.h"
 
