@@ -11,17 +11,23 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 mkdir -p "$HOME"
 
-if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
+# The marker names the prefix's settings; a prefix made with older settings is made again.
+ready="$WINEPREFIX/.kv-ready-2"
+if [ ! -f "$ready" ]; then
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
+    if [ ! -f "$ready" ]; then
       rm -rf "$WINEPREFIX"
       wineboot -i >/dev/null 2>&1
       # Without a window manager on Xvfb, Wine waits about 2 s for every closed window to be
       # withdrawn; unmanaged windows close at once.
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+      # A crashing program prints its backtrace and ends instead of waiting for a click on the
+      # crash dialog, which nobody gives under Xvfb.
+      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1
       wineserver -w
-      touch "$WINEPREFIX/.kv-ready"
+      touch "$ready"
     fi
   ) 9>"$(dirname "$WINEPREFIX")/.prefix.lock"
 fi

@@ -25,6 +25,7 @@ constexpr TextSlot kSlots[] = {
     {"Page01", "Msg1", nullptr},
     {"Page01", "Msg2", "Click 'Next' to continue installation."},
     {"Page01", "Msg3", "Please close all other applications before continuing."},
+    {"Page01", "CopyRight", ""},  // the welcome page's notice line; none unless the file has one
     {"Page02", "Titel", "Licence Agreement"},
     {"Page02", "Msg", "Please read the following information before continuing."},
     {"Page02", "AcceptYes", "I accept the agreement"},

@@ -16,7 +16,17 @@
 #include "platform/ini_file.h"
 #include "platform/run_state.h"
 
-namespace {
+void SetInstallationDirectory(const std::string& programDir) {
+  g_run.installDir = WithBackslash(programDir);
+  SetEnvironmentVariableA("InstallDir", g_run.installDir.c_str());
+}
+
+void WriteInstalledProgramsEntry() {
+  const SetupDescriptor& setup = g_run.setup;
+  if (setup.progLink.empty() || setup.noUninstall != 0) return;
+  WriteUninstallEntry(setup.progLink, setup.titel + "  " + setup.version, "", setup.web, "",
+                      g_run.installDir + setup.progExe, g_run.installDir + "uninstall.exe");
+}
 
 void CreateDesktopShortcut() {
   const SetupDescriptor& setup = g_run.setup;
@@ -26,7 +36,13 @@ void CreateDesktopShortcut() {
   if (CreateShortcut(target, link, g_run.installDir, setup.progParameter, 1, "", 0, "|", 0))
     g_run.desktopLinkPath = link;
 }
-}  // namespace
+
+void KeepUninstallRecord() {
+  if (g_run.setup.noUninstall == 0)
+    WriteUninstallRecord();
+  else
+    g_run.taskRecords.clear();
+}
 
 void CopyUpdaterLanguageFile() {
   std::string name = UpdaterFileName(g_run.languageFile);
@@ -45,25 +61,16 @@ void ReadDescriptorAtInstall() {
 }
 
 void RunInstallation() {
-  SetupDescriptor& setup = g_run.setup;
-  g_run.installDir = WithBackslash(setup.programDir);
-  SetEnvironmentVariableA("InstallDir", g_run.installDir.c_str());
+  const SetupDescriptor& setup = g_run.setup;
+  SetInstallationDirectory(setup.programDir);
   g_run.startRequest = false;  // a quiet run never starts the installed program
 
   InstallProductPackage(false);
   CopyUpdaterLanguageFile();
-
-  if (!setup.progLink.empty() && setup.noUninstall == 0)
-    WriteUninstallEntry(setup.progLink, setup.titel + "  " + setup.version, "", setup.web, "",
-                        g_run.installDir + setup.progExe, g_run.installDir + "uninstall.exe");
+  WriteInstalledProgramsEntry();
   if (setup.desktopIconChoice != 0) CreateDesktopShortcut();
   if (setup.startMenu != 0) CreateStartMenuShortcuts(setup.startMenuFolder);
-
   RunUserTasks();
-  if (setup.noUninstall == 0)
-    WriteUninstallRecord();
-  else
-    g_run.taskRecords.clear();
-
+  KeepUninstallRecord();
   if (!setup.scriptFile.empty()) RunScriptTask(g_run.tempFolder + setup.scriptFile);
 }

@@ -20,6 +20,7 @@
 #include "ui/login_window.h"
 #include "ui/message_box.h"
 #include "wizard/language.h"
+#include "wizard/wizard.h"
 
 namespace {
 void ReadInstallerPath() {
@@ -101,8 +102,13 @@ void RunSetup(HINSTANCE instance) {
         DeleteTempFolder();
       }
     } else {
-      // The wizard window is not built by this version: as when it cannot be built, the run
-      // goes on with the end phase.
+      const SetupDescriptor& setup = g_run.setup;
+      // The second pass only once the window exists: without a wizard nothing is installed, and
+      // the descriptor's start request must not start a program of an earlier installation.
+      if (OpenWizard(setup.version.empty() ? setup.titel : setup.titel + " " + setup.version)) {
+        ReadDescriptorSecondPass();
+        RunWizard();
+      }
       EndPhase();
     }
   }

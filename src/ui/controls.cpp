@@ -5,6 +5,7 @@
 
 #include "platform/system_library.h"
 #include "ui/colours.h"
+#include "ui/dpi.h"
 #include "ui/fonts.h"
 #include "ui/window.h"
 
@@ -39,9 +40,12 @@ const char* RichEditClass() {
 bool StyleOf(ControlKind kind, KindStyle& out) {
   const DWORD child = WS_CHILD | WS_VISIBLE;
   switch (kind) {
-    case ControlKind::kText: out = {"STATIC", child | SS_LEFT, 0}; return true;
-    case ControlKind::kCentredText: out = {"STATIC", child | SS_CENTER, 0}; return true;
-    case ControlKind::kRightText: out = {"STATIC", child | SS_RIGHT, 0}; return true;
+    // No prefix characters: an "&" in a product's title is shown as it is.
+    case ControlKind::kText: out = {"STATIC", child | SS_LEFT | SS_NOPREFIX, 0}; return true;
+    case ControlKind::kCentredText:
+      out = {"STATIC", child | SS_CENTER | SS_NOPREFIX, 0};
+      return true;
+    case ControlKind::kRightText: out = {"STATIC", child | SS_RIGHT | SS_NOPREFIX, 0}; return true;
     case ControlKind::kValueText:
       out = {"STATIC", child | SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOPREFIX, 0};
       return true;
@@ -136,16 +140,18 @@ BOOL CALLBACK MatchNumber(HWND child, LPARAM data) {
 HWND CreateControl(HWND parent, int number, ControlKind kind, int x, int y, int width, int height,
                    const std::string& text, DWORD extraStyle) {
   if (!parent) return nullptr;
+  const RECT r = ScaledRect(x, y, width, height);
   HWND control = nullptr;
   if (kind == ControlKind::kPanel || kind == ControlKind::kSunkenPanel) {
     control = CreatePanelWindow(parent, number, WS_CHILD | WS_VISIBLE | extraStyle,
-                                kind == ControlKind::kSunkenPanel ? WS_EX_STATICEDGE : 0, x, y,
-                                width, height);
+                                kind == ControlKind::kSunkenPanel ? WS_EX_STATICEDGE : 0, r.left,
+                                r.top, r.right - r.left, r.bottom - r.top);
   } else {
     KindStyle style;
     if (!StyleOf(kind, style)) return nullptr;
     control = CreateWindowExA(style.exStyle, style.className, text.c_str(),
-                              style.style | extraStyle, x, y, width, height, parent,
+                              style.style | extraStyle, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)),
                               GetModuleHandleA(nullptr), nullptr);
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Controls created with fixed numbers: the number is the control identifier, so the installer
 // and test programs address a control by its number (GetDlgItem, or FindControl for controls
-// inside panels). Positions are pixels in the parent's client area.
+// inside panels). Positions are pixels of the 96-DPI layout in the parent's client area; the
+// layer scales them for the screen (ui/dpi.h).
 #include <windows.h>
 
 #include <cstdint>

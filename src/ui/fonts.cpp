@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/dpi.h"
+
 namespace {
 struct FontEntry {
   std::string face;
@@ -12,18 +14,12 @@ struct FontEntry {
 };
 std::vector<FontEntry> g_fonts;
 
-int ScreenDpiY() {
-  HDC screen = GetDC(nullptr);
-  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
 }  // namespace
 
 HFONT PointFont(const char* face, int points, bool bold) {
   for (const FontEntry& entry : g_fonts)
     if (entry.points == points && entry.bold == bold && entry.face == face) return entry.font;
-  HFONT font = CreateFontA(-MulDiv(points, ScreenDpiY(), 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
+  HFONT font = CreateFontA(-MulDiv(points, ScreenDpi(), 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
                            FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
   if (font) g_fonts.push_back(FontEntry{face, points, bold, font});

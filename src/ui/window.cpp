@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "ui/colours.h"
+#include "ui/dpi.h"
 #include "ui/events.h"
 
 const char kUiWindowClass[] = "KestravonWindow";
@@ -136,12 +137,12 @@ HWND CreateTopWindow(const WindowOptions& options) {
   DWORD style = WS_OVERLAPPED | WS_CAPTION;
   if (options.frame == WindowFrame::kSystemMenu) style |= WS_SYSMENU;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, options.clientWidth, options.clientHeight};
+  RECT frame{0, 0, Scaled(options.clientWidth), Scaled(options.clientHeight)};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
 
-  int x = options.x, y = options.y;
+  int x = Scaled(options.x), y = Scaled(options.y);
   RECT around{};
   bool centre = false;
   if (options.place == WindowPlace::kScreenCentre) {

@@ -24,6 +24,8 @@ enum class WindowPlace : uint8_t {
   kAt,            // at `x`, `y` on the screen
 };
 
+// Sizes and screen positions are pixels of the 96-DPI layout; the layer scales them for the
+// screen (ui/dpi.h).
 struct WindowOptions {
   int number = 0;           // reported with every event of the window
   std::string caption;

@@ -17,7 +17,8 @@ TEST(Startup, QuietRunWithoutPackageInstallsNothingExitsZeroAndRemovesItsTempFol
   char programFiles[MAX_PATH];
   ExpandEnvironmentStringsA("%ProgramFiles%\\uninstall.dat", programFiles, MAX_PATH);
   DeleteFileA(programFiles);
-  for (const char* arguments : {" /Q", "", " /R:999999999999 /P \"\" /S", " \"/Q", " /x /q /r=3"}) {
+  // Quiet runs only: without /Q a stub without a package opens its wizard.
+  for (const char* arguments : {" /Q", " /R:999999999999 /q /P \"\" /S", " \"/Q", " /x /q /r=3"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(RunAndWait(Stub() + arguments, {{"TMP", temp}, {"TEMP", temp}}), 0);
     EXPECT_EQ(CountFolderEntries(temp), 0);

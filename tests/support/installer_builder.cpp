@@ -74,6 +74,8 @@ void TestInstaller::AddProductFile(const std::string& relativePath, const std::s
   productFiles_.emplace_back(relativePath, content);
 }
 
+void TestInstaller::AddSetupHelper(const std::string& name) { setupHelpers_.push_back(name); }
+
 void TestInstaller::AddProductHelper(const std::string& relativePath) {
   productHelpers_.push_back(relativePath);
 }
@@ -91,9 +93,10 @@ bool TestInstaller::Build() {
   bool ok = WriteFileText(setup + "setup.ini", setupIni_);
   for (const auto& [name, content] : setupFiles_) ok = ok && WriteTreeFile(setup, name, content);
   for (const auto& [name, content] : productFiles_) ok = ok && WriteTreeFile(product, name, content);
-  for (const std::string& name : productHelpers_)
-    ok = ok && WriteTreeFile(product, name, "") &&
-         CopyFileA(HelperProgramPath().c_str(), (product + name).c_str(), FALSE);
+  for (const auto& [folder, names] : {std::pair{setup, setupHelpers_}, {product, productHelpers_}})
+    for (const std::string& name : names)
+      ok = ok && WriteTreeFile(folder, name, "") &&
+           CopyFileA(HelperProgramPath().c_str(), (folder + name).c_str(), FALSE);
   if (!ok) {
     error_ = "cannot write the setup or product folder below " + folder_;
     return false;
@@ -109,6 +112,10 @@ bool TestInstaller::Build() {
     return false;
   }
   return true;
+}
+
+std::unique_ptr<InstallerProcess> TestInstaller::Start(const std::string& arguments) const {
+  return std::make_unique<InstallerProcess>(exePath_, arguments, folder_, TempDir(), environment_);
 }
 
 InstallerRun TestInstaller::RunQuiet(const std::string& extraArguments,

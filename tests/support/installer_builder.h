@@ -4,9 +4,12 @@
 // kestravon.exe, and the installer runs as its own process while the test answers its dialogs.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "wizard_driver.h"
 
 // A dialog the installer is expected to show, and the button (IDYES, IDNO, IDOK...) to press.
 struct DialogAnswer {
@@ -36,7 +39,9 @@ class TestInstaller {
   void AddSetupFile(const std::string& name, const std::string& content);
   // A file of the product, relative to the installation directory (folders with backslashes).
   void AddProductFile(const std::string& relativePath, const std::string& content);
-  // kvhelper.exe as a program of the product; it acts by KV_HELPER_ROLE (helper_roles.h).
+  // kvhelper.exe as a program of the setup package or of the product; it acts by its role
+  // parameter or by KV_HELPER_ROLE (helper_roles.h).
+  void AddSetupHelper(const std::string& name);
   void AddProductHelper(const std::string& relativePath);
   // An environment variable the installer runs with (and so every program it starts).
   void SetEnvironment(const std::string& name, const std::string& value);
@@ -51,6 +56,10 @@ class TestInstaller {
                         const std::vector<DialogAnswer>& answers = {},
                         DWORD timeoutMs = 90000) const;
 
+  // Starts the installer (for the wizard: no /Q) with TMP and TEMP set to the private folder and
+  // the environment of SetEnvironment; the test drives its windows.
+  std::unique_ptr<InstallerProcess> Start(const std::string& arguments = "") const;
+
   const std::string& folder() const { return folder_; }          // work folder, ends in "\"
   std::string ProgramDir() const { return folder_ + "Program\\"; }  // suggested /P target
   std::string TempDir() const { return folder_ + "temp\\"; }        // TMP of the installer
@@ -62,6 +71,7 @@ class TestInstaller {
   std::string setupIni_;
   std::vector<std::pair<std::string, std::string>> setupFiles_;
   std::vector<std::pair<std::string, std::string>> productFiles_;
+  std::vector<std::string> setupHelpers_;
   std::vector<std::string> productHelpers_;
   std::vector<std::pair<std::string, std::string>> environment_;
   std::string exePath_;

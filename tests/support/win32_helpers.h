@@ -4,6 +4,7 @@
 // thread, and helper processes made from the test program itself.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@ bool DeleteFolderTree(const std::string& folder);
 int CountFolderEntries(const std::string& folder);
 bool WriteFileText(const std::string& path, const std::string& text);  // creates or replaces
 std::string ReadFileText(const std::string& path);                     // empty when unreadable
+uint64_t FileSizeOf(const std::string& path);                           // 0 when missing
 
 // Polls the condition every 20 ms until it holds or the time is up; returns its last value.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);

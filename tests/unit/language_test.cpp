@@ -74,12 +74,14 @@ size_t IndexOf(std::string_view group, std::string_view key) {
 }
 
 TEST(InterfaceTexts, TableHoldsEveryNamedTextOnce) {
-  EXPECT_EQ(InterfaceTextCount(), 75u);
+  EXPECT_EQ(InterfaceTextCount(), 76u);
   for (size_t i = 0; i < InterfaceTextCount(); ++i) {
     EXPECT_EQ(IndexOf(InterfaceTextGroup(i), InterfaceTextKey(i)), i)
         << InterfaceTextGroup(i) << "/" << InterfaceTextKey(i);
     ResetInterfaceTexts("T", "V");
-    EXPECT_FALSE(InterfaceTextDefault(i).empty());
+    // Every text has a default, but the notice line of the welcome page, which is empty.
+    const bool notice = InterfaceTextGroup(i) == "Page01" && InterfaceTextKey(i) == "CopyRight";
+    EXPECT_EQ(InterfaceTextDefault(i).empty(), notice);
   }
   ResetInterfaceTexts("T", "V");
   EXPECT_EQ(Text("Buttons", "Finish"), "Exit");
