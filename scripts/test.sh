@@ -32,3 +32,6 @@ step "Win32 build and tests under Wine"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 scripts/with-display.sh ctest --preset win32 -j "$jobs"
+
+step "the demo installer from native kvpack and kvpack.exe: the same bytes"
+scripts/with-display.sh bash scripts/check-reproducible.sh

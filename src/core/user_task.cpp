@@ -1,5 +1,6 @@
 #include "core/user_task.h"
 
+#include "core/package_format.h"
 #include "core/text.h"
 
 std::string_view TaskField(std::string_view line, int k) {
@@ -100,7 +101,11 @@ std::string UpToFirstDot(std::string_view text) {
 
 std::string UpdaterFileName(std::string_view languageFile) {
   if (languageFile.empty()) return {};
-  return UpToFirstDot(languageFile) + ".upd";
+  std::string name = UpToFirstDot(languageFile) + ".upd";
+  // The name comes from the descriptor's language list and is joined to the temporary folder.
+  // Cutting at the first "." already ends any step upwards; a name with a drive or a root is
+  // refused too, so that no way of joining can read a file from elsewhere into the product.
+  return IsSafeEntryName(name) ? name : std::string();
 }
 
 std::string ProgLinkFallback(std::string_view progExe) { return UpToFirstDot(progExe); }

@@ -62,7 +62,9 @@ std::string RegistryTaskRecord(uint32_t root, std::string_view key, std::string_
 
 // Text up to the first "." (the whole text without one).
 std::string UpToFirstDot(std::string_view text);
-// English.lng -> English.upd; empty when there is no language file.
+// The updater's language file, relative to the temporary folder: English.lng -> English.upd,
+// lng\B.lng -> lng\B.upd. Empty when there is no language file or the name would leave the
+// folder (absolute, with a drive, or stepping upwards).
 std::string UpdaterFileName(std::string_view languageFile);
 // The uninstaller's name for the product when ProgLink is empty: App.exe -> App.
 std::string ProgLinkFallback(std::string_view progExe);

@@ -45,8 +45,9 @@ void KeepUninstallRecord() {
 }
 
 void CopyUpdaterLanguageFile() {
+  // The name may hold a subfolder of the setup package (lng\B.upd); it never leaves the folder.
   std::string name = UpdaterFileName(g_run.languageFile);
-  if (name.empty() || name.find_first_of("\\/") != std::string::npos) return;
+  if (name.empty()) return;
   std::string source = g_run.tempFolder + name;
   if (!FileExists(source)) return;
   std::string folder = g_run.installDir + "kvIUpd\\";

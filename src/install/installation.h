@@ -19,7 +19,8 @@ void CreateDesktopShortcut();
 void KeepUninstallRecord();
 
 // Copies the updater's language file (language file name up to its first "." + ".upd", from the
-// temporary folder) to installation directory + "kvIUpd\raVAzuvavi.lng", when it exists.
+// temporary folder or a subfolder of it) to installation directory + "kvIUpd\raVAzuvavi.lng",
+// when it exists. Both the quiet and the wizard's installation call it.
 void CopyUpdaterLanguageFile();
 
 // The descriptor's read when the installation starts: the progress list's lines (Date, Author,

@@ -27,7 +27,7 @@ struct RunState {
 
   SetupDescriptor setup;
 
-  std::string languageFile;       // name without folder of the loaded language file
+  std::string languageFile;       // loaded language file as the list names it, below tempFolder
   int languageNumber = 0;         // user's language number; 0 when no detection took place
   bool productRunning = false;
 

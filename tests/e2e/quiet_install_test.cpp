@@ -1,6 +1,7 @@
 // The quiet run (/Q) of real installers built with kvpack.exe, under Wine: product files,
-// updater language file, installed-programs entry, shortcuts, script, AfterSetup with InstallDir,
-// removal of the temporary folder, and what a quiet run never does.
+// updater language file (also from a language subfolder), installed-programs entry, shortcuts,
+// script, AfterSetup with InstallDir, removal of the temporary folder, and what a quiet run never
+// does.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,48 @@ TEST(QuietInstall, InstallsTheProductAndEndsOnItsOwn) {
   EXPECT_EQ(CountFolderEntries(installer.TempDir()), 0);
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, "SOFTWARE\\Kestravon\\" + guid));
   EXPECT_FALSE(IsProcessNameRunning(program)) << "StartProg=1 is ignored by a quiet run";
+}
+
+TEST(QuietInstall, UpdaterFileFollowsTheLanguageFileIntoItsSubfolder) {
+  struct Case {
+    const char* name;
+    std::string language;  // [Settings] Language; "*" stands for the folder outside
+    std::string updater;   // expected kvIUpd\raVAzuvavi.lng, empty for none
+  } cases[] = {
+      // Wine's user language is 0x409, so number 9 picks lng\B.lng.
+      {"subfolder", "lng\\A.lng#7|lng\\B.lng#9|", "updater B"},
+      // Names that point at the folder outside the temporary folder, which holds an Evil.upd:
+      // by its full path, and upwards from the temporary folder (TMP\{GUID}\).
+      {"absolute", "*Evil.lng", ""},
+      {"upwards", "..\\..\\outside\\Evil.lng", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestInstaller installer(std::string("quiet-install-updater-") + c.name);
+    const std::string outside = installer.folder() + "outside\\";
+    CreateDirectoryA(outside.c_str(), nullptr);
+    ASSERT_TRUE(WriteFileText(outside + "Evil.lng", "[Install]\r\n"));
+    ASSERT_TRUE(WriteFileText(outside + "Evil.upd", "outside"));
+    std::string language = c.language;
+    if (language[0] == '*') language = outside + language.substr(1);
+    installer.SetSetupIni("[Settings]\r\nLanguage=" + language + "\r\nProgExe=Tool.exe\r\n"
+                          "[Task]\r\nNoUninstall=1\r\n");
+    installer.AddSetupFile("lng\\A.lng", "[Install]\r\n");
+    installer.AddSetupFile("lng\\B.lng", "[Install]\r\n");
+    installer.AddSetupFile("lng\\A.upd", "updater A");
+    installer.AddSetupFile("lng\\B.upd", "updater B");
+    installer.AddSetupFile("B.upd", "updater in the root");
+    installer.AddProductFile("Tool.exe", "tool");
+    ASSERT_TRUE(installer.Build()) << installer.error();
+
+    InstallerRun run = installer.RunQuiet("\"/P:" + installer.ProgramDir() + "\"");
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.dialogs.empty());
+    EXPECT_EQ(ReadFileText(installer.ProgramDir() + "Tool.exe"), "tool");
+    const std::string copy = installer.ProgramDir() + "kvIUpd\\raVAzuvavi.lng";
+    EXPECT_EQ(FileExists(copy), !c.updater.empty());
+    EXPECT_EQ(ReadFileText(copy), c.updater);
+  }
 }
 
 TEST(QuietInstall, InstalledProgramsEntryAndNoUninstall) {

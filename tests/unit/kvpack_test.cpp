@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -281,6 +283,121 @@ TEST_F(Kvpack, RefusesWhatCannotBePackedWithOneLineNamingTheFile) {
   EXPECT_NE(Run({"pack", Str(root_), "-o", Str(root_ / "x.pkg"), "--level", "extreme"}), 0);
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out_.find("usage: kvpack"), std::string::npos);
+}
+
+// Sets an environment variable for the life of the object; the previous state comes back after.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedEnvironment() { Set(old_ ? old_->c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(name_.c_str(), value ? value : "");
+#else
+    if (value)
+      setenv(name_.c_str(), value, 1);
+    else
+      unsetenv(name_.c_str());
+#endif
+  }
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+constexpr uint64_t kUnixEpochFiletime = 116444736000000000ull;  // 1970-01-01 as FILETIME
+
+TEST(SourceDateEpoch, ReadsDecimalSecondsThatFitAFiletime) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint64_t filetime;
+  } cases[] = {
+      {"0", true, kUnixEpochFiletime},
+      {"1700000000", true, 1700000000ull * 10000000 + kUnixEpochFiletime},
+      {"1833029933770", true, 1833029933770ull * 10000000 + kUnixEpochFiletime},
+      {"1833029933771", false, 0},  // one second past the last FILETIME
+      {"99999999999999999999999", false, 0},
+      {"", false, 0},
+      {"-1", false, 0},
+      {" 12", false, 0},
+      {"12a", false, 0},
+      {"1.5", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint64_t filetime = 0;
+    EXPECT_EQ(kvpack::SourceDateEpochTime(c.text, filetime), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(filetime, c.filetime) << c.text;
+  }
+}
+
+TEST_F(Kvpack, StoredTimesFollowTheCreationTimeOptionAndSourceDateEpoch) {
+  const fs::path tree = MakeTree();
+  // The times the host reports, untouched.
+  std::vector<kvpack::SourceItem> host;
+  ASSERT_TRUE(kvpack::CollectTree(tree, {false, UINT64_MAX}, host, error_)) << error_;
+  // A moment between the product's last-write times, so that some are later and some earlier.
+  std::vector<uint64_t> writes;
+  for (const auto& item : host)
+    if (!item.folder) writes.push_back(item.lastWriteTime);
+  std::sort(writes.begin(), writes.end());
+  const uint64_t seconds = (writes[writes.size() / 2] - kUnixEpochFiletime) / 10000000;
+  const std::string epoch = std::to_string(seconds);
+  const uint64_t latest = seconds * 10000000 + kUnixEpochFiletime;
+
+  struct Case {
+    std::vector<std::string> options;
+    const char* epoch;  // SOURCE_DATE_EPOCH, nullptr for unset
+    bool creationFromWrite;
+    uint64_t latest;
+  } cases[] = {
+      {{}, nullptr, true, UINT64_MAX},
+      {{"--creation-time=source"}, nullptr, false, UINT64_MAX},
+      {{"--creation-time", "write"}, epoch.c_str(), true, latest},
+      {{"--creation-time", "source"}, epoch.c_str(), false, latest},
+      {{}, "", true, UINT64_MAX},  // empty counts as unset
+  };
+  for (const Case& c : cases) {
+    const std::string label = (c.options.empty() ? "default" : c.options.back()) + " epoch " +
+                              (c.epoch ? c.epoch : "unset");
+    std::optional<ScopedEnvironment> env;
+    if (c.epoch) env.emplace("SOURCE_DATE_EPOCH", c.epoch);
+    std::vector<std::string> args = {"pack", Str(tree), "-o", Str(root_ / "t.pkg")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(Run(args), 0) << label << ": " << error_;
+    PackageDirectory dir;
+    ASSERT_TRUE(ReadPackageDirectory(ReadFile(root_ / "t.pkg"), dir)) << label;
+    ASSERT_EQ(dir.entries.size(), host.size()) << label;
+    int clamped = 0, kept = 0;
+    for (size_t i = 0; i < host.size(); ++i) {
+      const kvpack::SourceItem& h = host[i];
+      const PackageEntry& e = dir.entries[i];
+      ASSERT_EQ(e.name, h.name) << label;
+      const uint64_t creation = c.creationFromWrite ? h.lastWriteTime : h.creationTime;
+      EXPECT_EQ(e.creationTime, std::min(creation, c.latest)) << label << ": " << h.name;
+      EXPECT_EQ(e.lastWriteTime, std::min(h.lastWriteTime, c.latest)) << label << ": " << h.name;
+      (h.lastWriteTime > c.latest ? clamped : kept)++;
+    }
+    if (c.latest != UINT64_MAX) {
+      EXPECT_GT(clamped, 0) << label;
+      EXPECT_GT(kept, 0) << label;
+    }
+  }
+
+  {
+    ScopedEnvironment env("SOURCE_DATE_EPOCH", "yesterday");
+    EXPECT_EQ(Run({"pack", Str(tree), "-o", Str(root_ / "t.pkg")}), 2);
+    EXPECT_NE(error_.find("SOURCE_DATE_EPOCH"), std::string::npos) << error_;
+    EXPECT_EQ(Run({"list", Str(root_ / "t.pkg")}), 0) << "only pack and build store times";
+  }
+  EXPECT_EQ(Run({"pack", Str(tree), "-o", Str(root_ / "t.pkg"), "--creation-time=birth"}), 2);
+  EXPECT_NE(error_.find("write or source"), std::string::npos) << error_;
+  EXPECT_EQ(Run({"pack", Str(tree), "-o", Str(root_ / "t.pkg"), "--split=yes"}), 2);
+  EXPECT_NE(error_.find("takes no value"), std::string::npos) << error_;
 }
 
 TEST_F(Kvpack, ExtractRefusesNamesLeavingTheTarget) {

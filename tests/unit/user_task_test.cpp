@@ -143,10 +143,27 @@ TEST(UserTaskRecords, RecordTextsPerType) {
 }
 
 TEST(UserTaskRecords, UpdaterFileAndProgLinkFallback) {
-  EXPECT_EQ(UpdaterFileName("English.lng"), "English.upd");
-  EXPECT_EQ(UpdaterFileName("German.v2.lng"), "German.upd");
-  EXPECT_EQ(UpdaterFileName("Plain"), "Plain.upd");
-  EXPECT_EQ(UpdaterFileName(""), "");
+  struct Case {
+    const char* languageFile;
+    const char* updater;  // relative to the temporary folder; empty: no copy
+  } cases[] = {
+      {"English.lng", "English.upd"},
+      {"German.v2.lng", "German.upd"},
+      {"Plain", "Plain.upd"},
+      {"", ""},
+      {"lng\\B.lng", "lng\\B.upd"},
+      {"lng/sub/B.lng", "lng/sub/B.upd"},
+      // Cut at the first ".", so a step upwards ends the name before it leaves the folder.
+      {"..\\B.lng", ".upd"},
+      {"lng\\..\\..\\B.lng", "lng\\.upd"},
+      {"C:\\Vendor\\B.lng", ""},
+      {"C:B.lng", ""},
+      {"\\Windows\\B.lng", ""},
+      {"\\\\server\\share\\B.lng", ""},
+      {"/etc/B.lng", ""},
+      {"B:stream.lng", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UpdaterFileName(c.languageFile), c.updater) << c.languageFile;
   EXPECT_EQ(ProgLinkFallback("App.exe"), "App");
   EXPECT_EQ(ProgLinkFallback("bin\\Tool.cfg.exe"), "bin\\Tool");
   EXPECT_EQ(ProgLinkFallback("NoDot"), "NoDot");

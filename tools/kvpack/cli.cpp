@@ -1,4 +1,7 @@
 // kvpack's command line: options, then one command.
+#include <cstdlib>
+#include <optional>
+
 #include "kvpack_internal.h"
 
 namespace kvpack {
@@ -25,7 +28,26 @@ const char kHelp[] =
     "  extract FILE DIR            unpack a package or setup executable into DIR\n"
     "options:\n"
     "  -l, --level fast|normal|max compression effort (default normal)\n"
-    "  -h, --help                  this text\n";
+    "  --creation-time write|source\n"
+    "                              creation time stored for each file and folder: its last-write\n"
+    "                              time (default; the same on every host) or the creation time\n"
+    "                              the host reports for the source file\n"
+    "  -h, --help                  this text\n"
+    "  An option's value may also follow it after \"=\" (--level=max).\n"
+    "environment:\n"
+    "  SOURCE_DATE_EPOCH           seconds since 1970-01-01 00:00 UTC: pack and build store\n"
+    "                              every later time as this one (reproducible builds)\n";
+
+// The latest time a package may store, from SOURCE_DATE_EPOCH when it is set.
+bool ReadSourceDateEpoch(TimeRule& times, std::string& error) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  // An empty value counts as unset, so that a build script can switch it off.
+  if (epoch && *epoch && !SourceDateEpochTime(epoch, times.latest)) {
+    error = std::string("SOURCE_DATE_EPOCH must be a number of seconds since 1970, not ") + epoch;
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -35,9 +57,20 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& war
   std::string output, stub, product;
   bool split = false;
   PackLevel level = PackLevel::Normal;
+  TimeRule times;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    std::string a = args[i];
+    std::optional<std::string> attached;  // the value of "--name=value"
+    if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+      attached = a.substr(a.find('=') + 1);
+      a.resize(a.find('='));
+    }
     auto value = [&](std::string& target) {
+      if (attached) {
+        target = *attached;
+        attached.reset();
+        return true;
+      }
       if (i + 1 >= args.size()) {
         error = "option " + a + " needs a value";
         return false;
@@ -65,11 +98,23 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& war
         error = "level must be fast, normal or max, not " + text;
         return 2;
       }
+    } else if (a == "--creation-time") {
+      std::string text;
+      if (!value(text)) return 2;
+      if (text != "write" && text != "source") {
+        error = "creation time must be write or source, not " + text;
+        return 2;
+      }
+      times.creationFromLastWrite = text == "write";
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + a + " (see kvpack --help)";
       return 2;
     } else {
       positional.push_back(a);
+    }
+    if (attached) {
+      error = "option " + a + " takes no value";
+      return 2;
     }
   }
   if (positional.empty()) {
@@ -85,18 +130,18 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& war
     return true;
   };
   if (command == "pack") {
-    if (!need(1, true)) return 2;
-    return CmdPack(Utf8Path(positional[1]), Utf8Path(output), level, out, error);
+    if (!need(1, true) || !ReadSourceDateEpoch(times, error)) return 2;
+    return CmdPack(Utf8Path(positional[1]), Utf8Path(output), level, times, out, error);
   }
   if (command == "build") {
-    if (!need(1, true)) return 2;
+    if (!need(1, true) || !ReadSourceDateEpoch(times, error)) return 2;
     if (stub.empty()) {
       error = "build needs --stub kestravon.exe";
       return 2;
     }
     return CmdBuild(Utf8Path(positional[1]), Utf8Path(stub), Utf8Path(output),
-                    product.empty() ? fs::path() : Utf8Path(product), split, level, out,
-                    warnings, error);
+                    product.empty() ? fs::path() : Utf8Path(product), split, level, times,
+                    out, warnings, error);
   }
   if (command == "list") {
     if (!need(1, false)) return 2;

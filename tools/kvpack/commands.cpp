@@ -48,10 +48,10 @@ uint64_t TotalBytes(const std::vector<SourceItem>& items) {
 }
 
 // Builds a standalone package of a folder in memory (the product package of a setup).
-bool PackTreeInMemory(const fs::path& dir, PackLevel level, std::vector<uint8_t>& package,
-                      uint64_t& newestWrite, std::string& error) {
+bool PackTreeInMemory(const fs::path& dir, PackLevel level, const TimeRule& times,
+                      std::vector<uint8_t>& package, uint64_t& newestWrite, std::string& error) {
   std::vector<SourceItem> items;
-  if (!CollectTree(dir, items, error)) return false;
+  if (!CollectTree(dir, times, items, error)) return false;
   newestWrite = 0;
   for (const SourceItem& item : items)
     if (!item.folder) newestWrite = std::max(newestWrite, item.lastWriteTime);
@@ -198,10 +198,10 @@ int CmdExtract(const fs::path& file, const fs::path& target, std::string& out, s
   return 0;
 }
 
-int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, std::string& out,
-            std::string& error) {
+int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, const TimeRule& times,
+            std::string& out, std::string& error) {
   std::vector<SourceItem> items;
-  if (!CollectTree(dir, items, error)) return 1;
+  if (!CollectTree(dir, times, items, error)) return 1;
   std::ofstream file(output, std::ios::binary | std::ios::trunc);
   if (!file) return Fail(error, output, "cannot write the file"), 1;
   PackageWriter writer(0, level);
@@ -235,12 +235,12 @@ bool SplitName(const fs::path& output, fs::path& split) {
 }  // namespace
 
 int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& output,
-             const fs::path& productDir, bool split, PackLevel level, std::string& out,
-             std::string& warnings, std::string& error) {
+             const fs::path& productDir, bool split, PackLevel level, const TimeRule& times,
+             std::string& out, std::string& warnings, std::string& error) {
   std::vector<uint8_t> stubBytes;
   if (!ReadWhole(stub, stubBytes, error)) return 1;
   std::vector<SourceItem> items;
-  if (!CollectTree(setupDir, items, error)) return 1;
+  if (!CollectTree(setupDir, times, items, error)) return 1;
 
   // The descriptor's Split value must agree with where the product package goes.
   const auto ini = std::find_if(items.begin(), items.end(), [](const SourceItem& i) {
@@ -273,7 +273,7 @@ int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& out
     if (clash && !split)
       return Fail(error, setupDir, "holds a setup.pck and --product makes another"), 1;
     uint64_t newest = 0;
-    if (!PackTreeInMemory(productDir, level, product, newest, error)) return 1;
+    if (!PackTreeInMemory(productDir, level, times, product, newest, error)) return 1;
     if (split) {
       if (!WriteWhole(splitPath, product, error)) return 1;
     } else {

@@ -126,7 +126,21 @@ bool WriteFileTimes(const fs::path& path, uint64_t creation, uint64_t lastWrite)
 #endif
 }
 
-bool CollectTree(const fs::path& root, std::vector<SourceItem>& items, std::string& error) {
+bool SourceDateEpochTime(const std::string& text, uint64_t& filetime) {
+  constexpr uint64_t kLimit = (UINT64_MAX - kFiletimeUnixEpoch) / 10000000u;
+  if (text.empty()) return false;
+  uint64_t seconds = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    seconds = seconds * 10 + static_cast<uint64_t>(c - '0');
+    if (seconds > kLimit) return false;
+  }
+  filetime = seconds * 10000000u + kFiletimeUnixEpoch;
+  return true;
+}
+
+bool CollectTree(const fs::path& root, const TimeRule& times, std::vector<SourceItem>& items,
+                 std::string& error) {
   items.clear();
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return Fail(error, root, "not a folder");
@@ -155,6 +169,9 @@ bool CollectTree(const fs::path& root, std::vector<SourceItem>& items, std::stri
     }
     if (!ReadFileTimes(path, item.creationTime, item.lastWriteTime))
       return Fail(error, path, "cannot read the file's times");
+    if (times.creationFromLastWrite) item.creationTime = item.lastWriteTime;
+    item.creationTime = std::min(item.creationTime, times.latest);
+    item.lastWriteTime = std::min(item.lastWriteTime, times.latest);
     items.push_back(std::move(item));
   }
   // Byte order of the package names: a folder ("a\") sorts before everything inside it.

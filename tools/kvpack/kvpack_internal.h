@@ -49,11 +49,11 @@ bool PackageName(const fs::path& relative, std::string& name, std::string& reaso
 int CmdList(const fs::path& file, std::string& out, std::string& error);
 int CmdVerify(const fs::path& file, std::string& out, std::string& error);
 int CmdExtract(const fs::path& file, const fs::path& target, std::string& out, std::string& error);
-int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, std::string& out,
-            std::string& error);
+int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, const TimeRule& times,
+            std::string& out, std::string& error);
 int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& output,
-             const fs::path& productDir, bool split, PackLevel level, std::string& out,
-             std::string& warnings, std::string& error);
+             const fs::path& productDir, bool split, PackLevel level, const TimeRule& times,
+             std::string& out, std::string& warnings, std::string& error);
 
 // A progress bar on a terminal for work of more than a few megabytes.
 class Progress {

@@ -27,10 +27,25 @@ bool ReadFileTimes(const std::filesystem::path& path, uint64_t& creation, uint64
 // Sets the times on an extracted file (Linux can set only the last-write time).
 bool WriteFileTimes(const std::filesystem::path& path, uint64_t creation, uint64_t lastWrite);
 
+// How the times that the host reports become the times stored in a package.
+struct TimeRule {
+  // Store the last-write time as the creation time too. The creation time is the host's own
+  // (Linux reports the birth time where the file system keeps one, Windows another), so the same
+  // folder packed on two hosts differs by it; the last-write time travels with the files.
+  bool creationFromLastWrite = true;
+  // Times later than this FILETIME are stored as it (SOURCE_DATE_EPOCH).
+  uint64_t latest = UINT64_MAX;
+};
+
+// SOURCE_DATE_EPOCH's value, decimal seconds since 1970-01-01 UTC, as a FILETIME. False when the
+// text is not such a number or the time does not fit a FILETIME.
+bool SourceDateEpochTime(const std::string& text, uint64_t& filetime);
+
 // Every file and folder below `root`, sorted by package name, so that equal inputs give equal
-// packages. False with a one-line reason naming the file when an item cannot be packed.
-bool CollectTree(const std::filesystem::path& root, std::vector<SourceItem>& items,
-                 std::string& error);
+// packages, with times as `times` says. False with a one-line reason naming the file when an item
+// cannot be packed.
+bool CollectTree(const std::filesystem::path& root, const TimeRule& times,
+                 std::vector<SourceItem>& items, std::string& error);
 
 // A package name as a path below `root` on this system; false for unsafe names.
 bool OutputPath(const std::filesystem::path& root, const std::string& name,
