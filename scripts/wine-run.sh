@@ -4,7 +4,12 @@
 # start-menu folders that tests fill never reach a real home folder.
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX=${KV_WINEPREFIX:-$root/build/wine/prefix}
+# KV_DPI gives a prefix of its own whose screen has that many dots per inch (Windows keeps the
+# resolution in the registry, read when a program starts).
+dpi=${KV_DPI:-96}
+default_prefix=$root/build/wine/prefix
+[ "$dpi" = 96 ] || default_prefix=$root/build/wine/prefix-dpi$dpi
+export WINEPREFIX=${KV_WINEPREFIX:-$default_prefix}
 export HOME=$(dirname "$WINEPREFIX")/home
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -25,6 +30,8 @@ if [ ! -f "$ready" ]; then
       # A crashing program prints its backtrace and ends instead of waiting for a click on the
       # crash dialog, which nobody gives under Xvfb.
       wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1
+      wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
         >/dev/null 2>&1
       wineserver -w
       touch "$ready"

@@ -50,14 +50,22 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-void DeleteFolderFiles(const std::string& folder) {
+void RemoveFolderTree(const std::string& folder) {
   if (folder.empty()) return;
   WIN32_FIND_DATAA found;
   FindHandle find(FindFirstFileA((folder + "*.*").c_str(), &found));
   if (find.Valid()) {
     do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        DeleteFileA((folder + found.cFileName).c_str());
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = folder + name;
+      const DWORD attributes = found.dwFileAttributes;
+      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFileA(path.c_str());
+      else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        RemoveDirectoryA(path.c_str());  // a link: what it points to is not ours
+      else
+        RemoveFolderTree(path + "\\");
     } while (FindNextFileA(find.Get(), &found));
     // Closed before the folder is removed: an open search keeps it in use.
     find.Close();

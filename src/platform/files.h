@@ -28,6 +28,6 @@ bool ReadExactAt(HANDLE file, uint32_t position, void* buffer, uint32_t length);
 // Writes all bytes at the file's current position; false when any write fails.
 bool WriteAll(HANDLE file, std::string_view bytes);
 
-// Deletes every file directly in `folder` (which ends in a backslash; subfolders are not
-// entered), then the folder itself. What is in use, or a subfolder, keeps the folder.
-void DeleteFolderFiles(const std::string& folder);
+// Deletes the folder (which ends in a backslash) with everything in it. Links to other folders
+// are removed, not entered. What is in use stays, and with it the folders that hold it.
+void RemoveFolderTree(const std::string& folder);

@@ -47,4 +47,6 @@ bool CreateTempFolder(const std::string& path) {
   return CreateDirectoryA(folder.c_str(), nullptr) != 0;
 }
 
-void DeleteTempFolder() { DeleteFolderFiles(g_run.tempFolder); }
+// The whole folder goes: it is the run's own, and a setup package with subfolders (language
+// files in a folder of their own) would otherwise leave it behind in the user's temporary folder.
+void DeleteTempFolder() { RemoveFolderTree(g_run.tempFolder); }

@@ -196,11 +196,15 @@ std::string BrowseForFolder() {
   return ok && path[0] ? WithBackslash(path) : std::string();
 }
 
+// A search for empty text finds nothing: an empty subfolder or folder value is never "contained".
+bool Contains(const std::string& text, const std::string& part) {
+  return !part.empty() && text.find(part) != std::string::npos;
+}
+
 void ProgramFolderLeft() {
   const std::string text = WithBackslash(WizardText(kProgramFolderField));
   const std::string& subfolder = g_run.setup.productSubfolder;
-  if (text.find(subfolder) == std::string::npos)
-    SetWizardText(kProgramFolderField, text + subfolder);
+  if (!Contains(text, subfolder)) SetWizardText(kProgramFolderField, text + subfolder);
 }
 
 void ChangeProgramFolder() {
@@ -214,7 +218,7 @@ void StartMenuFieldLeft() {
   const std::string& folder = g_run.setup.startMenuFolder;
   if (text.empty())
     SetWizardText(kStartMenuField, folder);
-  else if (text.find(folder) == std::string::npos)
+  else if (!Contains(text, folder))
     SetWizardText(kStartMenuField, WithBackslash(text) + folder);
 }
 

@@ -150,6 +150,8 @@ TEST(QuietInstall, UpdaterFileFollowsTheLanguageFileIntoItsSubfolder) {
     const std::string copy = installer.ProgramDir() + "kvIUpd\\raVAzuvavi.lng";
     EXPECT_EQ(FileExists(copy), !c.updater.empty());
     EXPECT_EQ(ReadFileText(copy), c.updater);
+    EXPECT_EQ(CountFolderEntries(installer.TempDir()), 0)
+        << "the temporary folder goes with its language subfolder";
   }
 }
 

@@ -13,10 +13,18 @@
 
 namespace {
 
+// BeforeSetup runs in the temporary folder while the run is under way: it copies what start-up
+// unpacked there, times included, to a folder the test reads after the run (which removes the
+// temporary folder).
 const char kSetupIni[] =
     "[Settings]\r\nLanguage=English.lng\r\nDefaultDir=%ProgramFiles%\\KvSetupPackageTest\r\n"
     "[Info]\r\nTitel=Setup package test\r\nVersion=1.0\r\n"
-    "GUID={6A1F4C2E-5B7D-4E0A-9C31-2D8E7F60A5B4}\r\n";
+    "GUID={6A1F4C2E-5B7D-4E0A-9C31-2D8E7F60A5B4}\r\n"
+    "[UserTask]\r\nBeforeSetup=snapshot.bat\r\n";
+
+void AddSnapshot(TestInstaller& installer, const std::string& snapshot) {
+  installer.AddSetupFile("snapshot.bat", "@xcopy . \"" + snapshot + "\" /E /I /Y /Q >nul\r\n");
+}
 
 // The folders named like a braced GUID directly inside `folder`.
 std::vector<std::string> GuidFolders(const std::string& folder) {
@@ -46,6 +54,8 @@ TEST(SetupPackage, InstallerUnpacksItsPackageIntoItsTemporaryFolder) {
   installer.AddSetupFile("helpers\\nested\\helper.txt", helper);
   installer.AddSetupFile("helpers\\empty.txt", "");
   installer.AddProductFile("readme.txt", "product readme");
+  const std::string snapshot = installer.folder() + "snapshot\\";
+  AddSnapshot(installer, snapshot);
   ASSERT_TRUE(installer.Build()) << installer.error();
 
   // The package as kvpack.exe appended it: after the stub, the subfolder inside.
@@ -61,18 +71,13 @@ TEST(SetupPackage, InstallerUnpacksItsPackageIntoItsTemporaryFolder) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(ShowedDialog(run, "Error - Copy File")) << "a sound package extracts without error";
 
-  // The end phase deletes only the files directly inside the temporary folder, so the folder
-  // and its subfolders stay for us to look at.
-  const std::vector<std::string> temp = GuidFolders(installer.TempDir());
-  ASSERT_EQ(temp.size(), 1u) << "one temporary folder below the child's TMP";
-  EXPECT_EQ(ReadFileText(temp[0] + "helpers\\nested\\helper.txt"), helper);
-  EXPECT_EQ(LastWriteTimeOf(temp[0] + "helpers\\nested\\helper.txt"), LastWriteTimeOf(source));
-  if (FileSystemKeepsCreationTimes(installer.folder()))
-    EXPECT_EQ(CreationTimeOf(temp[0] + "helpers\\nested\\helper.txt"), CreationTimeOf(source));
-  EXPECT_TRUE(FileExists(temp[0] + "helpers\\empty.txt"));
-  EXPECT_EQ(ReadFileText(temp[0] + "helpers\\empty.txt"), "");
-  EXPECT_EQ(GetFileAttributesA((temp[0] + "setup.ini").c_str()), INVALID_FILE_ATTRIBUTES)
-      << "files directly inside are deleted";
+  // What the temporary folder held during the run, and that it is gone with its subfolders.
+  EXPECT_EQ(ReadFileText(snapshot + "helpers\\nested\\helper.txt"), helper);
+  EXPECT_EQ(LastWriteTimeOf(snapshot + "helpers\\nested\\helper.txt"), LastWriteTimeOf(source));
+  EXPECT_TRUE(FileExists(snapshot + "helpers\\empty.txt"));
+  EXPECT_EQ(ReadFileText(snapshot + "helpers\\empty.txt"), "");
+  EXPECT_TRUE(FileExists(snapshot + "setup.ini"));
+  EXPECT_TRUE(GuidFolders(installer.TempDir()).empty()) << "the temporary folder is removed";
 }
 
 TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
@@ -80,6 +85,9 @@ TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
   installer.SetSetupIni(kSetupIni);
   installer.AddSetupFile("English.lng", "[Requester]\r\n");
   installer.AddSetupFile("helpers\\data.txt", CompressibleText(40000, 8));
+  installer.AddSetupFile("helpers\\other.txt", "sound");
+  const std::string snapshot = installer.folder() + "snapshot\\";
+  AddSnapshot(installer, snapshot);
   ASSERT_TRUE(installer.Build()) << installer.error();
 
   std::string image = ReadFileText(installer.exePath());
@@ -97,10 +105,9 @@ TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
       installer.RunQuiet("/P:" + installer.ProgramDir(), {{"Error - Copy File", IDOK}});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(ShowedDialog(run, "Error - Copy File"));
-  const std::vector<std::string> temp = GuidFolders(installer.TempDir());
-  ASSERT_EQ(temp.size(), 1u);
-  EXPECT_EQ(GetFileAttributesA((temp[0] + "helpers\\data.txt").c_str()), INVALID_FILE_ATTRIBUTES)
-      << "the damaged file is not installed";
+  EXPECT_EQ(ReadFileText(snapshot + "helpers\\other.txt"), "sound");
+  EXPECT_FALSE(FileExists(snapshot + "helpers\\data.txt")) << "the damaged file is not unpacked";
+  EXPECT_TRUE(GuidFolders(installer.TempDir()).empty());
 }
 
 }  // namespace

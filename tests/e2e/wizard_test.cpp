@@ -4,12 +4,15 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "install/folders.h"
 #include "installer_builder.h"
 #include "platform/running_programs.h"
+#include "run_program.h"
 #include "win32_helpers.h"
 #include "wizard/wizard_window.h"
 
@@ -81,7 +84,8 @@ TEST(Wizard, WalksThePagesInstallsAndFinishes) {
                       {ResolveFolder(2) + tag + "Menu\\"},
                       {kUninstallKey + guid, "SOFTWARE\\Kestravon\\" + guid});
   installer.SetSetupIni(
-      "[Settings]\r\nProgExe=" + program + "\r\nDefaultDir=%ProgramFiles%\\Vendor\\" + tag +
+      "[Settings]\r\nLanguage=lng\\Walk.lng\r\nProgExe=" + program +
+      "\r\nDefaultDir=%ProgramFiles%\\Vendor\\" + tag +
       "\r\n[Info]\r\nTitel=Walk Tool\r\nVersion=2.0\r\nGUID=" + guid +
       "\r\nPrgSize=3 MB\r\nDate=2026-12-01\r\nAuthor=Walk Team\r\nEMail=walk@example.com\r\n"
       "Web=https://example.com/walk\r\n"
@@ -89,6 +93,8 @@ TEST(Wizard, WalksThePagesInstallsAndFinishes) {
       "[Task]\r\nDesktop=1\r\nStartMenu=1\r\nStartProg=1\r\n"
       "[UserTask]\r\nWhileSetup=" + whileProgram + "\r\nWhileParam=--kv-helper=sleep:60000\r\n"
       "AfterSetup=after.bat\r\n");
+  installer.AddSetupFile("lng\\Walk.lng", "[Buttons]\r\nBack=Back\r\n");
+  installer.AddSetupFile("lng\\Walk.upd", "updater texts");
   installer.AddSetupFile("licence.txt", "Licence terms of the walk.\r\n");
   installer.AddSetupFile("readme.txt", "Read me first.\r\n");
   installer.AddSetupFile("after.bat", "@echo %InstallDir%>\"" + afterMarker + "\"\r\n");
@@ -194,6 +200,7 @@ TEST(Wizard, WalksThePagesInstallsAndFinishes) {
 
   // What the installation made.
   EXPECT_EQ(ReadFileText(dir + "data\\notes.txt").size(), 200000u);
+  EXPECT_EQ(ReadFileText(dir + "kvIUpd\\raVAzuvavi.lng"), "updater texts");
   EXPECT_TRUE(FileExists(dir + "uninstall.dat"));
   EXPECT_TRUE(FileExists(ResolveFolder(0) + tag + " Walk.lnk"));
   EXPECT_TRUE(FileExists(ResolveFolder(2) + tag + "Menu\\" + tag + " Walk.lnk"));
@@ -228,6 +235,480 @@ TEST(Wizard, WalksThePagesInstallsAndFinishes) {
   EXPECT_EQ(again->WaitExit(), 0);
   EXPECT_FALSE(FileExists(afterMarker)) << "Cancel runs no AfterSetup";
   EXPECT_EQ(CountFolderEntries(installer.TempDir()), 0);
+}
+
+// A small product whose wizard the tests below open: ProgExe is a program that records being
+// started, AfterSetup leaves a marker, WhileSetup runs until it is ended. `keys` add to or
+// replace keys of its setup.ini, as group, key, value.
+using IniKeys = std::vector<std::array<std::string, 3>>;
+struct SmallProduct {
+  std::string tag = Tag();
+  std::string guid;
+  TestInstaller installer;
+  std::string afterMarker;
+  std::string whileProgram;
+
+  SmallProduct(const std::string& name, const IniKeys& keys,
+               const std::vector<std::pair<std::string, std::string>>& setupFiles = {})
+      : guid("{" + tag + "-" + name + "}"), installer("wizard-" + name),
+        afterMarker(installer.folder() + "after.txt"), whileProgram(tag + name + "While.exe") {
+    std::map<std::string, std::map<std::string, std::string>> ini = {
+        {"Settings", {{"ProgExe", "Tool.exe"}, {"DefaultDir", "%ProgramFiles%" + tag + "\\Tool"}}},
+        {"Info", {{"Titel", "Small " + name}, {"GUID", guid}}},
+        {"StartMenue", {{"DefaultDir", "Vendor\\Menu"}}},
+        {"UserTask", {{"AfterSetup", "after.bat"}, {"WhileSetup", whileProgram},
+                      {"WhileParam", "--kv-helper=sleep:60000"}}},
+    };
+    for (const auto& [group, key, value] : keys) ini[group][key] = value;
+    std::string text;
+    for (const auto& [group, values] : ini) {
+      text += "[" + group + "]\r\n";
+      for (const auto& [key, value] : values) text += key + "=" + value + "\r\n";
+    }
+    installer.SetSetupIni(text);
+    installer.AddSetupFile("after.bat", "@echo after>\"" + afterMarker + "\"\r\n");
+    installer.AddSetupHelper(whileProgram);
+    for (const auto& [file, content] : setupFiles) installer.AddSetupFile(file, content);
+    installer.AddProductHelper("Tool.exe");
+    installer.SetEnvironment("KV_HELPER_ROLE", "record");
+  }
+  ~SmallProduct() {
+    DeleteRegTree(HKEY_CURRENT_USER, "SOFTWARE\\Kestravon\\" + guid);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey + guid);
+  }
+};
+
+// The page shown now, told by what is visible.
+int CurrentPage(const WindowDriver& wizard) {
+  if (wizard.Visible(kWelcomePanel)) return 1;
+  if (wizard.Visible(kLicencePanel)) return 2;
+  if (wizard.Visible(kSettingsPanel)) return 3;
+  if (wizard.Visible(kInformationPanel)) return 4;
+  if (wizard.Visible(kFinishPanel)) return 5;
+  return 0;
+}
+
+TEST(Wizard, PagesWithoutTheirTextsAreSkippedBothWays) {
+  struct Case {
+    const char* name;
+    bool licence, readme;
+    std::vector<int> pages;  // from the welcome page to the last, by Next
+  };
+  const Case cases[] = {
+      {"none", false, false, {1, 3, 5}},
+      {"licence", true, false, {1, 2, 3, 5}},
+      {"readme", false, true, {1, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::string>> files;
+    if (c.licence) files.emplace_back("licence.txt", "Terms");
+    if (c.readme) files.emplace_back("readme.txt", "Notes");
+    SmallProduct product(std::string("skip-") + c.name, {}, files);
+    ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+    auto run = product.installer.Start();
+    HWND window = run->WaitForWindow(" Small skip-" + std::string(c.name));
+    ASSERT_NE(window, nullptr);
+    WindowDriver wizard(window);
+    std::vector<int> forward{CurrentPage(wizard)};
+    while (CurrentPage(wizard) != 5 && forward.size() < 8) {
+      if (CurrentPage(wizard) == 2) wizard.Click(kAcceptOption);
+      wizard.Click(kNextButton);
+      forward.push_back(CurrentPage(wizard));
+    }
+    EXPECT_EQ(forward, c.pages);
+    std::vector<int> backward{CurrentPage(wizard)};
+    while (CurrentPage(wizard) != 1 && backward.size() < 8) {
+      wizard.Click(kBackButton);
+      backward.push_back(CurrentPage(wizard));
+    }
+    EXPECT_EQ(backward, std::vector<int>(c.pages.rbegin(), c.pages.rend()));
+    EXPECT_TRUE(wizard.Enabled(kNextButton)) << "back on the welcome page, Next is usable";
+    wizard.Press(kCancelButton);
+    EXPECT_EQ(run->WaitExit(), 0);
+  }
+}
+
+TEST(Wizard, FoldersTypedOnTheSettingsPage) {
+  SmallProduct product("fields", {{"Task", "StartMenu", "1"}});
+  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+  auto run = product.installer.Start();
+  HWND window = run->WaitForWindow(" Small fields");
+  ASSERT_NE(window, nullptr);
+  WindowDriver wizard(window);
+  wizard.Click(kNextButton);
+  ASSERT_EQ(CurrentPage(wizard), 3);
+
+  // Leaving the program folder field adds the product's subfolder unless the text holds it.
+  struct Typed {
+    const char* typed;
+    const char* shown;
+  };
+  for (const Typed& t : {Typed{"C:\\Apps", "C:\\Apps\\Tool"}, Typed{"C:\\Apps\\", "C:\\Apps\\Tool"},
+                         Typed{"C:\\Apps\\Tool", "C:\\Apps\\Tool"},
+                         Typed{"D:\\Tools\\Old", "D:\\Tools\\Old"},
+                         Typed{"", "\\Tool"}}) {
+    wizard.Type(kProgramFolderField, t.typed);
+    EXPECT_EQ(wizard.Text(kProgramFolderField), t.shown) << "typed " << t.typed;
+  }
+
+  // The start menu field: emptied it gets its proposal back, another folder gets the product's
+  // folder appended, one that holds the proposal stays.
+  EXPECT_EQ(wizard.Text(kStartMenuField), "Vendor\\Menu");
+  for (const Typed& t : {Typed{"", "Vendor\\Menu"}, Typed{"Games", "Games\\Vendor\\Menu"},
+                         Typed{"Mine\\Vendor\\Menu", "Mine\\Vendor\\Menu"}}) {
+    wizard.Type(kStartMenuField, t.typed);
+    EXPECT_EQ(wizard.Text(kStartMenuField), t.shown) << "typed " << t.typed;
+  }
+
+  // The no-start-menu box disables the field and its Change button while it is ticked.
+  EXPECT_TRUE(wizard.Visible(kNoStartMenuCheck));
+  wizard.Click(kNoStartMenuCheck);
+  EXPECT_FALSE(wizard.Enabled(kStartMenuField));
+  EXPECT_FALSE(wizard.Enabled(kStartMenuChange));
+  wizard.Click(kNoStartMenuCheck);
+  EXPECT_TRUE(wizard.Enabled(kStartMenuField));
+  EXPECT_TRUE(wizard.Enabled(kStartMenuChange));
+  wizard.Press(kCancelButton);
+  EXPECT_EQ(run->WaitExit(), 0);
+}
+
+TEST(Wizard, EmptyProductSubfolderOnlyAddsTheBackslash) {
+  SmallProduct product("nosub", {{"Settings", "DefaultDir", "%ProgramFiles%"}});
+  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+  auto run = product.installer.Start();
+  HWND window = run->WaitForWindow(" Small nosub");
+  ASSERT_NE(window, nullptr);
+  WindowDriver wizard(window);
+  wizard.Click(kNextButton);
+  wizard.Type(kProgramFolderField, "C:\\Apps");
+  EXPECT_EQ(wizard.Text(kProgramFolderField), "C:\\Apps\\");
+  EXPECT_FALSE(wizard.Visible(kStartMenuField)) << "StartMenu=0 hides the start menu controls";
+  EXPECT_FALSE(wizard.Visible(kNoStartMenuCheck));
+  wizard.Press(kCancelButton);
+  EXPECT_EQ(run->WaitExit(), 0);
+}
+
+TEST(Wizard, CancelOnEveryPageEndsWithoutAfterSetup) {
+  SmallProduct product("cancel", {}, {{"licence.txt", "Terms"}, {"readme.txt", "Notes"}});
+  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+  for (int page = 1; page <= 5; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    DeleteFileA(product.afterMarker.c_str());
+    auto run = product.installer.Start();
+    HWND window = run->WaitForWindow(" Small cancel");
+    ASSERT_NE(window, nullptr);
+    WindowDriver wizard(window);
+    ASSERT_TRUE(WaitUntil([&] { return IsProcessNameRunning(product.whileProgram); }));
+    while (CurrentPage(wizard) < page) {
+      if (CurrentPage(wizard) == 2) wizard.Click(kAcceptOption);
+      wizard.Click(kNextButton);
+    }
+    ASSERT_EQ(CurrentPage(wizard), page);
+    wizard.Press(kCancelButton);
+    EXPECT_EQ(run->WaitExit(), 0);
+    // The installer waits for AfterSetup before it ends, so its absence now is final.
+    EXPECT_FALSE(FileExists(product.afterMarker));
+    EXPECT_FALSE(IsProcessNameRunning(product.whileProgram)) << "Cancel ends WhileSetup";
+    EXPECT_EQ(CountFolderEntries(product.installer.TempDir()), 0);
+    EXPECT_FALSE(FolderExists(product.installer.ProgramDir()));
+  }
+}
+
+TEST(Wizard, CloseRequestBeforeTheInstallationCancelsAfterItFinishes) {
+  SmallProduct product("close", {{"Task", "StartProg", "1"}});
+  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+  const std::string dir = product.installer.ProgramDir();
+
+  // Before: as Cancel, so neither AfterSetup nor the program runs.
+  auto before = product.installer.Start("\"/P:" + dir + "\"");
+  HWND window = before->WaitForWindow(" Small close");
+  ASSERT_NE(window, nullptr);
+  WindowDriver(window).RequestClose();
+  EXPECT_EQ(before->WaitExit(), 0);
+  EXPECT_FALSE(FileExists(product.afterMarker));
+  EXPECT_FALSE(FolderExists(dir));
+
+  // After: as Finish with the run box as it stands.
+  auto after = product.installer.Start("\"/P:" + dir + "\"");
+  window = after->WaitForWindow(" Small close");
+  ASSERT_NE(window, nullptr);
+  WindowDriver wizard(window);
+  wizard.Click(kNextButton);
+  wizard.Click(kNextButton);
+  wizard.Press(kInstallButton);
+  ASSERT_TRUE(WaitUntil([&] { return wizard.Visible(kFinishButton); }, 60000));
+  EXPECT_TRUE(wizard.Checked(kRunProgramCheck));
+  wizard.RequestClose();
+  EXPECT_EQ(after->WaitExit(), 0);
+  EXPECT_TRUE(FileExists(product.afterMarker));
+  EXPECT_TRUE(WaitUntil([&] { return FileExists(dir + "helper-record.txt"); }));
+  EXPECT_FALSE(IsProcessNameRunning(product.whileProgram)) << "Finish ends WhileSetup";
+}
+
+TEST(Wizard, ProgramThatIsNoExeIsNeverStartedAndRebootClearsTheRunBox) {
+  struct Case {
+    const char* name;
+    IniKeys keys;
+    bool desktopBoxShown;
+    bool runBoxShown;
+    bool runBoxTicked;
+  };
+  const Case cases[] = {
+      // A document as ProgExe: the desktop box is hidden but still decides the shortcut.
+      {"doc",
+       {{"Settings", "ProgExe", "Tool.txt"}, {"Task", "StartProg", "1"}, {"Task", "Desktop", "1"}},
+       false, false, false},
+      {"reboot", {{"Task", "StartProg", "1"}, {"Task", "Reboot", "1"}}, true, true, false},
+      {"start", {{"Task", "StartProg", "1"}}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallProduct product(std::string("exe-") + c.name, c.keys);
+    product.installer.AddProductFile("Tool.txt", "a document");
+    ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+    const std::string dir = product.installer.ProgramDir();
+    auto run = product.installer.Start("\"/P:" + dir + "\"");
+    HWND window = run->WaitForWindow(" Small exe-" + std::string(c.name));
+    ASSERT_NE(window, nullptr);
+    WindowDriver wizard(window);
+    wizard.Click(kNextButton);
+    EXPECT_EQ(wizard.Visible(kDesktopIconCheck), c.desktopBoxShown);
+    wizard.Click(kNextButton);
+    wizard.Press(kInstallButton);
+    ASSERT_TRUE(WaitUntil([&] { return wizard.Visible(kFinishButton); }, 60000));
+    EXPECT_EQ(wizard.Visible(kRunProgramCheck), c.runBoxShown);
+    EXPECT_EQ(wizard.Checked(kRunProgramCheck), c.runBoxTicked);
+    wizard.Press(kFinishButton);
+    EXPECT_EQ(run->WaitExit(), 0);
+    if (std::string(c.name) == "doc") {
+      const std::string link = ResolveFolder(0) + "Small exe-doc.lnk";
+      EXPECT_TRUE(FileExists(link)) << "the hidden box's state still made the desktop shortcut";
+      DeleteFileA(link.c_str());
+    }
+  }
+}
+
+TEST(Wizard, HomepageLinkOpensTheAddressThroughTheUrlHandler) {
+  // The address here is a program of the test, which the system's URL handler opens like a
+  // document; it records that it was started.
+  const std::string opened = MakeTestFolder("wizard-link-opened") + "opened.exe";
+  ASSERT_TRUE(CopyFileA(HelperProgramPath().c_str(), opened.c_str(), FALSE));
+  SmallProduct product("link", {{"Info", "Web", opened}});
+  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+  auto run = product.installer.Start();
+  HWND window = run->WaitForWindow(" Small link");
+  ASSERT_NE(window, nullptr);
+  WindowDriver wizard(window);
+  EXPECT_EQ(wizard.Text(kHomepageLink), opened);
+  wizard.ClickLabel(kHomepageLink);
+  EXPECT_TRUE(WaitUntil([&] {
+    return ReadFileText(product.installer.folder() + "helper-record.txt").find("opened.exe") !=
+           std::string::npos;
+  }));
+  wizard.Press(kCancelButton);
+  EXPECT_EQ(run->WaitExit(), 0);
+}
+
+// Every numbered control's place in its parent at 96 DPI, as the wizard's layout gives it.
+struct Place {
+  int number, x, y, width, height;
+};
+const Place kLayout[] = {
+    {kWelcomePanel, 130, 0, 350, 300},    {kWelcomeTitle, 10, 10, 330, 60},
+    {kWelcomeText, 10, 80, 330, 120},     {kNoticeLine, 10, 245, 330, 45},
+    {kHeaderPanel, 0, 0, 480, 48},        {kHeaderTitle, 10, 10, 415, 15},
+    {kHeaderMessage, 20, 25, 405, 15},    {kHeaderIcon, 440, 9, 32, 32},
+    {kLicencePanel, 0, 50, 480, 250},     {kLicenceViewer, 10, 10, 455, 190},
+    {kAcceptOption, 10, 208, 455, 15},    {kDeclineOption, 10, 227, 455, 15},
+    {kSettingsPanel, 0, 50, 480, 250},    {kProgramFolderLabel, 10, 30, 375, 15},
+    {kProgramFolderField, 10, 55, 300, 20}, {kProgramFolderChange, 315, 55, 65, 20},
+    {kStartMenuLabel, 10, 115, 375, 15},  {kStartMenuField, 10, 140, 175, 20},
+    {kStartMenuChange, 190, 140, 65, 20}, {kNoStartMenuCheck, 10, 165, 370, 15},
+    {kDesktopIconCheck, 10, 225, 370, 15}, {kInformationPanel, 0, 50, 480, 250},
+    {kInformationViewer, 10, 10, 455, 225}, {kFinishPanel, 130, 0, 350, 300},
+    {kFinishTitle, 10, 15, 330, 50},      {kFinishMessage, 10, 260, 330, 40},
+    {kStatusLine, 10, 75, 330, 15},       {kRunProgramCheck, 10, 245, 330, 15},
+    {kProgressList, 10, 100, 330, 130},   {kProgressBar, 10, 245, 330, 20},
+    {kHomepageLink, 10, 310, 240, 15},    {kBackButton, 250, 307, 65, 22},
+    {kNextButton, 320, 307, 65, 22},      {kInstallButton, 325, 307, 80, 22},
+    {kCancelButton, 415, 307, 60, 22},    {kFinishButton, 415, 307, 60, 22},
+};
+
+int ScreenDpiOfTest() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// Every control stands where the layout puts it, scaled by the screen's resolution: within a
+// pixel of the 96-DPI place times DPI / 96.
+void ExpectLayout(const WindowDriver& wizard) {
+  const double scale = ScreenDpiOfTest() / 96.0;
+  RECT client;
+  GetClientRect(wizard.window(), &client);
+  EXPECT_NEAR(client.right, 480 * scale, 1.0);
+  EXPECT_NEAR(client.bottom, 335 * scale, 1.0);
+  for (const Place& place : kLayout) {
+    SCOPED_TRACE("control " + std::to_string(place.number));
+    const RECT r = wizard.RectInParent(place.number);
+    EXPECT_NEAR(r.left, place.x * scale, 1.0);
+    EXPECT_NEAR(r.top, place.y * scale, 1.0);
+    EXPECT_NEAR(r.right - r.left, place.width * scale, 1.0);
+    EXPECT_NEAR(r.bottom - r.top, place.height * scale, 1.0);
+  }
+}
+
+// Runs at 96 DPI and again, by a test entry of its own, in a prefix whose screen has 144 DPI.
+TEST(WizardLayout, ControlsScaleWithTheScreenResolution) {
+  SmallProduct product("layout" + std::to_string(ScreenDpiOfTest()), {{"Task", "StartMenu", "1"}},
+                       {{"licence.txt", "Terms"}});
+  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+  auto run = product.installer.Start();
+  HWND window = run->WaitForWindow(" Small layout" + std::to_string(ScreenDpiOfTest()));
+  ASSERT_NE(window, nullptr);
+  WindowDriver wizard(window);
+  ExpectLayout(wizard);
+
+  // Touching controls still touch: the welcome panel meets the side image, and the panels of
+  // pages 2 to 4 start two pixels (scaled) below the header.
+  EXPECT_EQ(wizard.ScreenRect(kSideImage).right, wizard.ScreenRect(kWelcomePanel).left);
+
+  // The default texts fit their controls at any resolution: measured with the same fonts, none
+  // needs more height than its control has.
+  struct Fit {
+    int number;
+    const char* face;
+    int points;
+    bool bold;
+  };
+  HDC screen = GetDC(nullptr);
+  for (const Fit& fit : {Fit{kWelcomeTitle, "Arial", 12, true}, Fit{kWelcomeText, "Arial", 9, false},
+                         Fit{kProgramFolderLabel, "Arial", 9, true},
+                         Fit{kAcceptOption, "Arial", 9, false}}) {
+    SCOPED_TRACE("control " + std::to_string(fit.number));
+    HFONT font = CreateFontA(-MulDiv(fit.points, ScreenDpiOfTest(), 72), 0, 0, 0,
+                             fit.bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                             fit.face);
+    HGDIOBJ old = SelectObject(screen, font);
+    const RECT control = wizard.ClientRect(fit.number);
+    RECT needed{0, 0, control.right, 0};
+    const std::string text = wizard.Text(fit.number);
+    DrawTextA(screen, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_LE(needed.bottom, control.bottom) << text;
+    SelectObject(screen, old);
+    DeleteObject(font);
+  }
+  ReleaseDC(nullptr, screen);
+  SaveWindowScreenshot(window, "wizard-dpi" + std::to_string(ScreenDpiOfTest()));
+  wizard.Press(kCancelButton);
+  EXPECT_EQ(run->WaitExit(), 0);
+}
+
+TEST(Wizard, OddFilesStillGiveAWorkingWizard) {
+  // Texts of 10,000 characters wrap and are cut in their controls; nothing moves.
+  std::string language;
+  const std::string longText(10000, 'W');
+  for (const char* entry : {"[Page01]", "Titel=", "Msg1=", "Msg2=", "[Page02]", "Titel=", "Msg=",
+                            "AcceptYes=", "[Buttons]", "Next=", "Cancel=", "[Page05]", "Msg="}) {
+    language += entry;
+    if (entry[0] != '[') language += longText;
+    language += "\r\n";
+  }
+  const std::string licence = std::string(5 << 20, 'L');  // 5 MB of licence
+  SmallProduct product("odd", {{"Settings", "Language", "Long.lng"}},
+                       {{"Long.lng", language},
+                        {"splash.bmp", "this is not a bitmap"},
+                        {"header.ico", ""},
+                        {"licence.txt", licence},
+                        {"readme.RTF", "{\\rtf1\\ansi {\\b Bold \\qwerty12345678901234567890 \\'zz} "
+                                       "{\\*\\unknown} and plain\\par"}});
+  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+  const std::string dir = product.installer.ProgramDir();
+  auto run = product.installer.Start("\"/P:" + dir + "\"");
+  HWND window = run->WaitForWindow(" Small odd", 60000);
+  ASSERT_NE(window, nullptr);
+  WindowDriver wizard(window);
+  wizard.Settle(120000);  // the wizard is prepared once shown: 5 MB of licence take a while
+  ExpectLayout(wizard);
+  DWORD_PTR bitmap = 1, icon = 0;
+  SendMessageTimeoutA(wizard.Control(kSideImage), STM_GETIMAGE, IMAGE_BITMAP, 0, SMTO_NORMAL, 5000,
+                      &bitmap);
+  SendMessageTimeoutA(wizard.Control(kHeaderIcon), STM_GETIMAGE, IMAGE_ICON, 0, SMTO_NORMAL, 5000,
+                      &icon);
+  EXPECT_EQ(bitmap, 0u) << "a splash.bmp that is no bitmap leaves the side image empty";
+  EXPECT_NE(icon, 0u) << "an empty header.ico leaves the built-in icon";
+  SaveWindowScreenshot(window, "wizard-long-texts");
+
+  wizard.Click(kNextButton);
+  ASSERT_EQ(CurrentPage(wizard), 2) << "the 5 MB licence is shown";
+  wizard.Click(kAcceptOption);
+  wizard.Click(kNextButton);
+  wizard.Click(kNextButton);
+  if (CurrentPage(wizard) == 4) {
+    // Whatever the rich-edit control made of the damaged file, it is not shown as raw markup.
+    EXPECT_EQ(wizard.Text(kInformationViewer).find("\\rtf"), std::string::npos);
+    wizard.Click(kNextButton);
+  }
+  ASSERT_EQ(CurrentPage(wizard), 5);
+  wizard.Press(kInstallButton);
+  ASSERT_TRUE(WaitUntil([&] { return wizard.Visible(kFinishButton); }, 60000));
+  wizard.Press(kFinishButton);
+  EXPECT_EQ(run->WaitExit(), 0);
+  EXPECT_TRUE(FileExists(dir + "Tool.exe"));
+}
+
+TEST(Wizard, RichTextLicenceWithAnUpperCaseExtension) {
+  SmallProduct product("rtf", {}, {{"licence.RTF", "{\\rtf1\\ansi Rich {\\b terms}.\\par}"}});
+  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+  auto run = product.installer.Start();
+  HWND window = run->WaitForWindow(" Small rtf");
+  ASSERT_NE(window, nullptr);
+  WindowDriver wizard(window);
+  wizard.Click(kNextButton);
+  ASSERT_EQ(CurrentPage(wizard), 2);
+  const std::string shown = wizard.Text(kLicenceViewer);
+  EXPECT_EQ(shown.substr(0, 11), "Rich terms.") << shown;
+  wizard.Press(kCancelButton);
+  EXPECT_EQ(run->WaitExit(), 0);
+}
+
+TEST(Wizard, ChangeButtonOpensTheSystemsFolderBrowser) {
+  SmallProduct product("browse", {});
+  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
+  // The browser starts at the proposed folder, which must exist to be selected.
+  char expanded[MAX_PATH];
+  ExpandEnvironmentStringsA(("%ProgramFiles%\\" + product.tag + "\\Tool\\").c_str(), expanded,
+                            MAX_PATH);
+  const std::string proposed = expanded;
+  CreateDirectoryA(proposed.substr(0, proposed.size() - 6).c_str(), nullptr);
+  CreateDirectoryA(proposed.c_str(), nullptr);
+  auto run = product.installer.Start();
+  HWND window = run->WaitForWindow(" Small browse");
+  ASSERT_NE(window, nullptr);
+  WindowDriver wizard(window);
+  wizard.Click(kNextButton);
+  wizard.SetText(kProgramFolderField, "typed");
+
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    wizard.Press(kProgramFolderChange);
+    HWND browser = run->WaitForDialog("");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(window)) << "the wizard waits for the browser";
+    // The browser fills its tree in its own time; OK takes what is selected once it is ready.
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(browser, IDOK)); }));
+    InstallerProcess::Answer(browser, answer);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(window); }));
+    wizard.Settle();
+    // Cancel leaves the field; OK puts the proposed folder, which ends with the subfolder.
+    EXPECT_EQ(wizard.Text(kProgramFolderField), answer == IDOK ? proposed : "typed");
+  }
+  wizard.Press(kCancelButton);
+  EXPECT_EQ(run->WaitExit(), 0);
+  RemoveDirectoryA(proposed.c_str());
+  RemoveDirectoryA(proposed.substr(0, proposed.size() - 6).c_str());
 }
 
 }  // namespace

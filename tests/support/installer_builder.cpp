@@ -101,11 +101,18 @@ bool TestInstaller::Build() {
     error_ = "cannot write the setup or product folder below " + folder_;
     return false;
   }
+  return BuildFrom(setup, product);
+}
+
+bool TestInstaller::BuildFrom(const std::string& setup, const std::string& product) {
+  CreateDirectoryA(TempDir().c_str(), nullptr);
   exePath_ = folder_ + "TestSetup.exe";
   std::string log = folder_ + "kvpack.log";
-  std::string command = "\"" + KvpackPath() + "\" build \"" + setup.substr(0, setup.size() - 1) +
-                        "\" --stub \"" + StubPath() + "\" -o \"" + exePath_ + "\" --product \"" +
-                        product.substr(0, product.size() - 1) + "\"";
+  auto bare = [](const std::string& folder) {
+    return folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
+  };
+  std::string command = "\"" + KvpackPath() + "\" build \"" + bare(setup) + "\" --stub \"" +
+                        StubPath() + "\" -o \"" + exePath_ + "\" --product \"" + bare(product) + "\"";
   int code = RunWithOutputTo(command, log);
   if (code != 0 || !FileExists(exePath_)) {
     error_ = "kvpack.exe failed (" + std::to_string(code) + "): " + ReadFileText(log);

@@ -48,6 +48,8 @@ class TestInstaller {
 
   // Writes both folders and runs kvpack.exe. False (with the reason in error()) when it failed.
   bool Build();
+  // Runs kvpack.exe on folders that exist already (Win32 paths).
+  bool BuildFrom(const std::string& setupFolder, const std::string& productFolder);
 
   // Runs the installer with "/Q" and `extraArguments`, with TMP and TEMP set to a private folder,
   // answers the expected dialogs (each once, in any order) and closes unexpected ones with their

@@ -28,7 +28,8 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
   char name[64] = {}, title[512] = {};
   GetClassNameA(window, name, sizeof name);
   GetWindowTextA(window, title, sizeof title);
-  if (_stricmp(name, search->className) != 0 || search->title != title) return TRUE;
+  if (_stricmp(name, search->className) != 0) return TRUE;
+  if (!search->title.empty() && search->title != title) return TRUE;
   search->found = window;
   return FALSE;
 }
@@ -191,7 +192,14 @@ RECT WindowDriver::ScreenRect(int number) const {
   return area;
 }
 
-void WindowDriver::Settle() const {
+RECT WindowDriver::RectInParent(int number) const {
+  HWND control = Control(number);
+  RECT area = ScreenRect(number);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&area), 2);
+  return area;
+}
+
+void WindowDriver::Settle(DWORD timeoutMs) const {
   // Posted messages are taken in order, and the installer's loop acts on the events a message
   // made before it takes the next one. So once a button shows the pushed state posted now,
   // everything posted before has been acted on. (A sent message is no such fence: the system
@@ -200,9 +208,9 @@ void WindowDriver::Settle() const {
   auto pushed = [&] { return (Send(marker, BM_GETSTATE) & BST_PUSHED) != 0; };
   // A window that closed has acted on everything.
   PostMessageA(marker, BM_SETSTATE, TRUE, 0);
-  WaitUntil([&] { return !IsWindow(marker) || pushed(); }, kAnswerMs);
+  WaitUntil([&] { return !IsWindow(marker) || pushed(); }, timeoutMs);
   PostMessageA(marker, BM_SETSTATE, FALSE, 0);
-  WaitUntil([&] { return !IsWindow(marker) || !pushed(); }, kAnswerMs);
+  WaitUntil([&] { return !IsWindow(marker) || !pushed(); }, timeoutMs);
 }
 
 void WindowDriver::Press(int number) const { PostMessageA(Control(number), BM_CLICK, 0, 0); }

@@ -28,7 +28,8 @@ class InstallerProcess {
   // A visible top-level window of the process with the layer's class and this caption; null
   // when none appeared in time.
   HWND WaitForWindow(const std::string& caption, DWORD timeoutMs = 30000) const;
-  // A visible message box or system dialog (class #32770) of the process with this title.
+  // A visible message box or system dialog (class #32770) of the process with this title (any
+  // title when it is empty).
   HWND WaitForDialog(const std::string& title, DWORD timeoutMs = 30000) const;
   // Presses a button of such a dialog by its control number (IDOK, IDCANCEL, IDYES...).
   static bool Answer(HWND dialog, int button);
@@ -58,6 +59,8 @@ class WindowDriver {
   bool Checked(int number) const;
   RECT ClientRect(int number) const;  // in the control's own client coordinates
   RECT ScreenRect(int number) const;
+  // The control's rectangle in its parent's client area (the window's, or its panel's).
+  RECT RectInParent(int number) const;
 
   // Presses a button, check box or option button and waits until the installer has acted on
   // it (or, when the action opens a window of its own, until that window runs).
@@ -79,7 +82,7 @@ class WindowDriver {
   int ProgressMaximum(int number) const;
 
   // Returns once the installer has acted on every message posted to its windows before.
-  void Settle() const;
+  void Settle(DWORD timeoutMs = 10000) const;
 
  private:
   HWND window_;
