@@ -6,7 +6,7 @@ set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${KV_WINEPREFIX:-$root/build/wine/prefix}
 export HOME=$(dirname "$WINEPREFIX")/home
-export WINEARCH=win32
+export WINEARCH=${KV_WINEARCH:-win32}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 mkdir -p "$HOME"

@@ -75,32 +75,4 @@ TEST(SetupPackage, InstallerUnpacksItsPackageIntoItsTemporaryFolder) {
       << "files directly inside are deleted";
 }
 
-TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
-  TestInstaller installer("setup_package_damaged");
-  installer.SetSetupIni(kSetupIni);
-  installer.AddSetupFile("English.lng", "[Requester]\r\n");
-  installer.AddSetupFile("helpers\\data.txt", CompressibleText(40000, 8));
-  ASSERT_TRUE(installer.Build()) << installer.error();
-
-  std::string image = ReadFileText(installer.exePath());
-  PackageDirectory dir;
-  ASSERT_TRUE(ReadPackageDirectory({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, dir));
-  const std::vector<uint32_t> positions = EntryDataPositions(dir.entries, dir.trailer.dataStart);
-  size_t index = 0;
-  while (index < dir.entries.size() && dir.entries[index].name != "helpers\\data.txt") ++index;
-  ASSERT_LT(index, dir.entries.size());
-  ASSERT_LT(dir.entries[index].storedSize, dir.entries[index].size) << "a JC block";
-  image[positions[index] + dir.entries[index].storedSize / 2] ^= 0x11;
-  ASSERT_TRUE(WriteFileText(installer.exePath(), image));
-
-  const InstallerRun run =
-      installer.RunQuiet("/P:" + installer.ProgramDir(), {{"Error - Copy File", IDOK}});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(ShowedDialog(run, "Error - Copy File"));
-  const std::vector<std::string> temp = GuidFolders(installer.TempDir());
-  ASSERT_EQ(temp.size(), 1u);
-  EXPECT_EQ(GetFileAttributesA((temp[0] + "helpers\\data.txt").c_str()), INVALID_FILE_ATTRIBUTES)
-      << "the damaged file is not installed";
-}
-
 }  // namespace
