@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Win32 program under Wine in the project's own test prefix (never ~/.wine).
 # The prefix is made once, 32-bit, with HOME inside the build tree so that the desktop and
-# start-menu folders that tests fill never reach a real home folder.
+# start-menu folders that tests fill never reach a real home folder. KV_WINEPREFIX and
+# KV_WINEARCH=win64 select a second, 64-bit prefix; the architecture is always given, since with
+# wine64 installed a prefix made without it would be 64-bit.
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${KV_WINEPREFIX:-$root/build/wine/prefix}

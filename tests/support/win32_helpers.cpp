@@ -128,6 +128,11 @@ int CountFolderEntries(const std::string& folder) {
   return n;
 }
 
+bool RunsOnWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 namespace {
 void ListTree(const std::string& folder, const std::string& relative,
               const std::vector<std::string>& skip, std::vector<std::string>& lines) {

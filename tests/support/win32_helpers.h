@@ -14,6 +14,9 @@
 
 // ---- Names, folders and files ------------------------------------------------------------------
 
+// True when this 32-bit program runs on 64-bit Windows (WoW64), as in the 64-bit test prefix.
+bool RunsOnWow64();
+
 // A name no other test (in this or another process) uses: tag + process id + counter + tick.
 std::string UniqueName(const std::string& tag);
 
