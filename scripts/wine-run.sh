@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Win32 program under Wine in the project's own test prefix (never ~/.wine).
 # The prefix is made once, 32-bit, with HOME inside the build tree so that the desktop and
-# start-menu folders that tests fill never reach a real home folder.
+# start-menu folders that tests fill never reach a real home folder. KV_WINEPREFIX and
+# KV_WINEARCH=win64 select a second, 64-bit prefix; the architecture is always given, since with
+# wine64 installed a prefix made without it would be 64-bit.
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # KV_DPI gives a prefix of its own whose screen has that many dots per inch (Windows keeps the
@@ -11,7 +13,7 @@ default_prefix=$root/build/wine/prefix
 [ "$dpi" = 96 ] || default_prefix=$root/build/wine/prefix-dpi$dpi
 export WINEPREFIX=${KV_WINEPREFIX:-$default_prefix}
 export HOME=$(dirname "$WINEPREFIX")/home
-export WINEARCH=win32
+export WINEARCH=${KV_WINEARCH:-win32}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 mkdir -p "$HOME"

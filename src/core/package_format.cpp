@@ -1,6 +1,9 @@
 #include "core/package_format.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "core/text.h"
 
 static_assert(sizeof(uint32_t) * 8 == kPackageEntryFixedSize, "eight 32-bit fields per record");
 static_assert(sizeof(uint32_t) * 4 == kPackageTrailerSize, "four 32-bit fields in the trailer");
@@ -101,11 +104,65 @@ bool CheckEntriesFit(const std::vector<PackageEntry>& entries, uint32_t dataStar
   if (dataStart > directoryStart) return Bad();
   uint64_t sum = 0;
   for (const PackageEntry& e : entries) sum += e.storedSize;
-  return sum <= directoryStart - dataStart ? true : Bad();
+  return sum == directoryStart - dataStart ? true : Bad();
 }
 
-bool ReadPackageDirectory(std::span<const uint8_t> file, PackageDirectory& out) {
+namespace {
+uint32_t LoadLe16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+}  // namespace
+
+CertificateTable FindCertificateTable(std::span<const uint8_t> head) {
+  // DOS header ("MZ", the PE header's position at 0x3C), "PE\0\0", the 20-byte file header
+  // (optional header size at 16), then the optional header: its magic tells PE32 from PE32+,
+  // which moves the data directories; the security directory is the fifth.
+  constexpr size_t kPeOffsetField = 0x3C, kFileHeaderSize = 20, kSecurityDirectory = 4;
+  if (head.size() < kPeOffsetField + 4 || head[0] != 'M' || head[1] != 'Z') return {};
+  const uint64_t pe = LoadLe32(head.data() + kPeOffsetField);
+  const uint64_t optional = pe + 4 + kFileHeaderSize;
+  if (optional + 2 > head.size() || std::memcmp(head.data() + pe, "PE\0\0", 4) != 0) return {};
+  const uint32_t optionalSize = LoadLe16(head.data() + pe + 4 + 16);
+  uint64_t countField, directories;
+  switch (LoadLe16(head.data() + optional)) {
+    case 0x10B: countField = optional + 92, directories = optional + 96; break;
+    case 0x20B: countField = optional + 108, directories = optional + 112; break;
+    default: return {};
+  }
+  const uint64_t entry = directories + kSecurityDirectory * 8;
+  if (entry + 8 > optional + optionalSize || entry + 8 > head.size()) return {};
+  if (LoadLe32(head.data() + countField) <= kSecurityDirectory) return {};
+  // The security directory is the one entry that holds a file position, not a memory address.
+  return {LoadLe32(head.data() + entry), LoadLe32(head.data() + entry + 4)};
+}
+
+uint64_t PackageLimit(std::span<const uint8_t> head, uint64_t fileSize) {
+  const CertificateTable table = FindCertificateTable(head);
+  // Only a table that ends the file counts: a standalone package may begin with a signed program
+  // stored raw, whose own headers name a table inside that program.
+  if (table.size == 0 || uint64_t{table.start} + table.size != fileSize) return fileSize;
+  return table.start;
+}
+
+uint64_t PackageEndBeforeTable(std::span<const uint8_t> beforeTable, uint64_t tableStart) {
+  uint64_t end = tableStart;
+  size_t examined = 0;
+  for (size_t i = beforeTable.size(); i-- > 0 && examined < kCertificateAlignment - 1; ++examined) {
+    if (beforeTable[i] != 0) break;
+    --end;
+  }
+  return end;
+}
+
+uint64_t PackageEnd(std::span<const uint8_t> file) {
+  const uint64_t limit =
+      PackageLimit(file.first(std::min<size_t>(file.size(), kExecutableHeadSize)), file.size());
+  if (limit == file.size()) return limit;
+  const size_t before = static_cast<size_t>(std::min<uint64_t>(limit, kCertificateAlignment - 1));
+  return PackageEndBeforeTable(file.subspan(static_cast<size_t>(limit) - before, before), limit);
+}
+
+bool ReadPackageDirectory(std::span<const uint8_t> whole, PackageDirectory& out) {
   out = PackageDirectory{};
+  const std::span<const uint8_t> file = whole.first(static_cast<size_t>(PackageEnd(whole)));
   if (file.size() < kPackageTrailerSize) return Bad();
   uint32_t start = 0;
   if (!ParsePackageTrailer(file.last(kPackageTrailerSize), file.size(), out.trailer, &start))
@@ -148,11 +205,10 @@ bool DecodeEntryData(const PackageEntry& entry, std::span<const uint8_t> stored,
 }
 
 std::string SplitPackagePath(std::string_view installerPath) {
-  std::string path;
-  size_t pos = 0;
-  for (size_t hit; (hit = installerPath.find(".exe", pos)) != std::string_view::npos; pos = hit + 4)
-    (path += installerPath.substr(pos, hit - pos)) += ".pkj";
-  return path += installerPath.substr(pos);
+  const std::string_view name = installerPath.substr(installerPath.find_last_of("\\/") + 1);
+  if (name.size() > 4 && EqualsNoCase(name.substr(name.size() - 4), ".exe"))
+    installerPath.remove_suffix(4);
+  return std::string(installerPath) + ".pkj";
 }
 
 bool IsSafeEntryName(std::string_view name) {

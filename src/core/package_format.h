@@ -71,11 +71,42 @@ bool DecodePackageDirectory(std::span<const uint8_t> stored, uint32_t directoryS
 bool ParsePackageEntries(std::span<const uint8_t> directory, std::vector<PackageEntry>& entries,
                          uint32_t* totalSize);
 
-// The entries' stored data must fit between the data start and the directory.
+// The entries' stored data fills the space between the data start and the directory exactly:
+// entries follow each other without gaps, so a trailer whose data start moved is caught here
+// instead of handing out bytes of the wrong place.
 bool CheckEntriesFit(const std::vector<PackageEntry>& entries, uint32_t dataStart,
                      uint32_t directoryStart);
 
-// The whole reader over a file held in memory (kvpack, tests, fuzzing).
+// Signed executables. A signing tool appends a certificate table after everything in the file, so
+// after the package, aligns it to 8 bytes with zeros and names it in the PE security directory.
+// The package then ends where the table starts, less those zeros; nothing else may follow it.
+constexpr uint32_t kExecutableHeadSize = 4096;   // the PE headers lie within the first 4 KiB
+constexpr uint32_t kCertificateAlignment = 8;
+
+struct CertificateTable {
+  uint32_t start = 0;  // file position
+  uint32_t size = 0;   // 0: the file is not a signed PE image
+};
+
+// The certificate table named by the PE headers in `head` (the first bytes of a file).
+CertificateTable FindCertificateTable(std::span<const uint8_t> head);
+
+// Where the package of a file of `fileSize` bytes may end: the start of a certificate table that
+// ends the file, otherwise the file's end. `head` is the file's first bytes (up to
+// kExecutableHeadSize).
+uint64_t PackageLimit(std::span<const uint8_t> head, uint64_t fileSize);
+
+// The end of a package below a certificate table at `tableStart`: `beforeTable` holds the bytes
+// just before the table (at most kCertificateAlignment - 1 are examined); the zeros at its end
+// are the table's alignment. A package trailer ends in "Pack", never in a zero.
+uint64_t PackageEndBeforeTable(std::span<const uint8_t> beforeTable, uint64_t tableStart);
+
+// Where the package of a file held in memory ends: before a certificate table that ends the
+// file, less the table's alignment zeros, otherwise at the file's end.
+uint64_t PackageEnd(std::span<const uint8_t> file);
+
+// The whole reader over a file held in memory (kvpack, tests, fuzzing); a signed file's package
+// is found before its certificate table.
 bool ReadPackageDirectory(std::span<const uint8_t> file, PackageDirectory& out);
 
 // Position of each entry's stored data: data start plus the stored sizes of earlier entries
@@ -100,6 +131,8 @@ std::string_view EntryExtension(std::string_view name);
 // number of fields examined is the number of "|", or 1 for a non-empty list without one.
 bool NoCopyListKeeps(std::string_view noCopyList, std::string_view name);
 
-// The split product package that lies beside an installer: the installer's path with every
-// ".exe" (exact case) replaced by ".pkj". The same path when it holds no ".exe".
+// The split product package that lies beside an installer: the installer's file name with its
+// extension ".exe" (any case) replaced by ".pkj", or with ".pkj" appended when it has another
+// extension or none. Only the end of the path is looked at: folders named like "my.exe.files"
+// stay as they are, and the result never names the installer itself.
 std::string SplitPackagePath(std::string_view installerPath);

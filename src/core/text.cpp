@@ -65,6 +65,12 @@ std::string FileNamePart(std::string_view path) {
   return std::string(name.substr(0, name.find('"')));
 }
 
+std::string QuotedWhenBlank(std::string_view path) {
+  if (path.find_first_of(" \t") == std::string_view::npos || path.front() == '"')
+    return std::string(path);
+  return '"' + std::string(path) + '"';
+}
+
 std::string ExtensionOf(std::string_view path) {
   std::string name = FileNamePart(path);
   size_t dot = name.rfind('.');

@@ -23,3 +23,7 @@ std::string TrimBlanksTabs(std::string_view text);
 std::string FolderPart(std::string_view path);
 std::string FileNamePart(std::string_view path);
 std::string ExtensionOf(std::string_view path);
+
+// A path as one command-line argument: in double quotes when it holds a blank or a tab (and is
+// not quoted yet), else unchanged.
+std::string QuotedWhenBlank(std::string_view path);

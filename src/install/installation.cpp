@@ -52,7 +52,8 @@ void CopyUpdaterLanguageFile() {
   if (!FileExists(source)) return;
   std::string folder = g_run.installDir + "kvIUpd\\";
   if (!FolderExists(folder)) EnsureFolder(folder);
-  CopyFileA(source.c_str(), (folder + "raVAzuvavi.lng").c_str(), FALSE);
+  if (!CopyFileA(source.c_str(), (folder + "raVAzuvavi.lng").c_str(), FALSE))
+    g_run.filesNotWritten = true;
 }
 
 void ReadDescriptorAtInstall() {

@@ -143,7 +143,7 @@ void WriteUninstallRecord() {
   WriteStartMenu(record, additionalProgram);
   WriteStartProg(record);
   WriteTaskRecords(record);
-  SaveReplacing(path, record.Serialize());
+  if (!SaveReplacing(path, record.Serialize())) g_run.filesNotWritten = true;
 }
 
 void WriteUninstallEntry(const std::string& fallbackName, const std::string& displayName,
@@ -152,6 +152,9 @@ void WriteUninstallEntry(const std::string& fallbackName, const std::string& dis
                          const std::string& uninstallerPath) {
   const std::string& name = g_run.setup.guid.empty() ? fallbackName : g_run.setup.guid;
   if (name.empty() || name.find('\\') != std::string::npos) return;
+  // The system runs this as a command line: unquoted, "C:\Program Files\..." would let it try
+  // "C:\Program.exe" first.
+  const std::string uninstallCommand = QuotedWhenBlank(uninstallerPath);
   std::string keyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
   RegistryKey key;
   if (RegCreateKeyA(HKEY_LOCAL_MACHINE, keyPath.c_str(), key.Receive()) != ERROR_SUCCESS) return;
@@ -159,7 +162,7 @@ void WriteUninstallEntry(const std::string& fallbackName, const std::string& dis
       {"DisplayName", &displayName}, {"DisplayIcon", &iconPath},
       {"Publisher", &publisher},     {"URLInfoAbout", &webAddress},
       {"HelpLink", &webAddress},     {"Contact", &contact},
-      {"UninstallString", &uninstallerPath},
+      {"UninstallString", &uninstallCommand},
   };
   for (const auto& [value, text] : values)
     RegSetValueExA(key.Get(), value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),

@@ -39,6 +39,16 @@ void SetEntryTimes(HANDLE file, const PackageEntry& entry) {
   SetFileTime(file, &creation, nullptr, &lastWrite);
 }
 
+// The two kinds of failure, counted apart: the package's fault, or the target's.
+bool Damaged() {
+  ++g_package.damagedEntries;
+  return false;
+}
+bool Unwritten() {
+  ++g_package.unwrittenFiles;
+  return false;
+}
+
 // With a progress hook the extraction runs under a window: pending events are dropped, so the
 // wizard repaints while clicks made during extraction have no effect.
 void ReportProgress() {
@@ -72,30 +82,39 @@ bool ExtractEntry(const EntrySource& source, const std::string& targetFolder, bo
   const std::string path = targetFolder + entry.name;
 
   // A file of 2 GiB or more cannot be held by the reader's 32-bit signed sizes.
-  if (static_cast<int32_t>(entry.size) < 0) return false;
+  if (static_cast<int32_t>(entry.size) < 0) return Damaged();
   if (entry.size == 0) {
-    if (!write || !IsSafeEntryName(entry.name)) return false;
+    if (!write) return false;
+    if (!IsSafeEntryName(entry.name)) return Damaged();
     FileHandle target(CreateTarget(path));
-    if (!target.Valid()) return false;
+    if (!target.Valid()) return Unwritten();
     SetEntryTimes(target.Get(), entry);
     return true;
   }
   if (!write) return false;
 
   bool result = false;
-  if (IsSafeEntryName(entry.name)) {
+  if (!IsSafeEntryName(entry.name)) {
+    Damaged();
+  } else {
     // At most one entry's stored bytes and its unpacked bytes are held at a time.
     std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[entry.storedSize ? entry.storedSize : 1]);
-    if (stored && ReadExactAt(source.package, source.position, stored.get(), entry.storedSize)) {
-      if (entry.storedSize == entry.size) {
-        result = WriteTarget(path, entry, stored.get());
+    if (!stored) {
+      Unwritten();
+    } else if (!ReadExactAt(source.package, source.position, stored.get(), entry.storedSize)) {
+      Damaged();
+    } else if (entry.storedSize == entry.size) {
+      result = WriteTarget(path, entry, stored.get()) || Unwritten();
+    } else {
+      std::unique_ptr<uint8_t[]> unpacked(new (std::nothrow) uint8_t[entry.size]);
+      if (!unpacked) {
+        Unwritten();
+      } else if (!DecodeEntryData(entry, {stored.get(), entry.storedSize},
+                                  {unpacked.get(), entry.size})) {
+        Damaged();
       } else {
-        std::unique_ptr<uint8_t[]> unpacked(new (std::nothrow) uint8_t[entry.size]);
-        if (unpacked &&
-            DecodeEntryData(entry, {stored.get(), entry.storedSize}, {unpacked.get(), entry.size})) {
-          stored.reset();
-          result = WriteTarget(path, entry, unpacked.get());
-        }
+        stored.reset();
+        result = WriteTarget(path, entry, unpacked.get()) || Unwritten();
       }
     }
   }
@@ -108,10 +127,14 @@ bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyLi
   std::string target = targetFolder;
   if (!target.empty() && target.back() != '\\' && target.back() != '/') target += '\\';
 
+  g_package.damagedEntries = g_package.unwrittenFiles = 0;
   FileHandle source(CreateFileA(g_package.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   // Nothing to extract is not a failure; entries that cannot be read are.
-  if (!source.Valid()) return g_package.entries.empty();
+  if (!source.Valid()) {
+    g_package.damagedEntries = static_cast<uint32_t>(g_package.entries.size());
+    return g_package.entries.empty();
+  }
 
   bool result = true;
   const std::vector<uint32_t> positions = EntryDataPositions(g_package.entries, g_package.dataStart);
@@ -123,7 +146,7 @@ bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyLi
       if (IsSafeEntryName(entry.name))
         CreateFolderPath(target + entry.name);
       else
-        result = false;
+        result = Damaged();
     } else if (entry.kind == kEntryFile) {
       const bool keep = NoCopyListKeeps(noCopyList, entry.name) && FileExists(target + entry.name);
       if (!keep && IsSafeEntryName(entry.name)) CreateFolderPath(target + FolderPart(entry.name));

@@ -10,6 +10,7 @@
 #include "core/version_key.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/run_state.h"
 #include "platform/system_library.h"
 #include "ui/login_window.h"
 #include "ui/message_box.h"
@@ -113,6 +114,7 @@ std::string VersionRowText(const std::string& path, const VersionSummary& summar
 bool CopyFileWithAdminRetry(const std::string& newFile, const std::string& destination) {
   auto copy = [&] { return CopyFileA(newFile.c_str(), destination.c_str(), FALSE) != 0; };
   if (WithAdministratorRetry(copy)) return true;
+  g_run.filesNotWritten = true;
   ShowCopyError();
   return false;
 }

@@ -16,6 +16,10 @@ struct PackageState {
   ProgressCallback progress = nullptr;
   std::vector<PackageEntry> entries;
   size_t current = 0;  // entry that extraction handles
+  // What the last extraction could not do, told apart for the exit code: entries whose data was
+  // unreadable, damaged or unsafe, and files that could not be created or written.
+  uint32_t damagedEntries = 0;
+  uint32_t unwrittenFiles = 0;
 };
 
 extern PackageState g_package;
@@ -27,20 +31,22 @@ void ClosePackage();
 
 // Extracts every entry of the open package below `targetFolder`. False when at least one file
 // entry was not written: kept by the no-copy list, refused (unsafe name, 2 GiB or more, damaged
-// data, unreadable package) or not creatable even after the administrator retry. True when the
-// package file cannot be opened at all (nothing to extract).
+// data, unreadable package: counted in damagedEntries) or not creatable even after the
+// administrator retry (counted in unwrittenFiles). True when the package has no entries.
 bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyList);
 
 // Creates every missing folder along `path` whose name is followed by a backslash or slash.
 void CreateFolderPath(const std::string& path);
 
-// The product package: the split .pkj beside the installer (every ".exe" of the installer path
-// replaced by ".pkj", case-sensitive) or setup.pck in the temporary folder.
+// The product package: the split .pkj beside the installer (SplitPackagePath) or setup.pck in
+// the temporary folder.
 std::string ProductPackagePath(const std::string& installerPath, const std::string& tempFolder,
                                bool split);
 
 // Locates the product package (setup.pck in the temporary folder, or the split .pkj beside the
-// installer) and extracts it into the program directory.
+// installer) and extracts it into the program directory. A package that is missing, damaged or
+// only partly extracted, and files that could not be written, are noted in the run state for the
+// exit code; outside the quiet run the copy-error box reports them.
 void InstallProductPackage(bool showProgress);
 
 // Progress of the product installation: a running total of the unpacked bytes of the files

@@ -1,6 +1,8 @@
 // Reading a package's directory from the end of its file into the process's package state.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "package/package.h"
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -23,8 +25,22 @@ bool OpenPackage(const std::string& path, ProgressCallback progress) {
   DWORD sizeHigh = 0;
   const DWORD sizeLow = GetFileSize(file.Get(), &sizeHigh);
   if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
-  const uint64_t fileSize = static_cast<uint64_t>(sizeHigh) << 32 | sizeLow;
-  if (fileSize < kPackageTrailerSize || fileSize >= kPackageSizeLimit) return false;
+  const uint64_t wholeSize = static_cast<uint64_t>(sizeHigh) << 32 | sizeLow;
+  if (wholeSize < kPackageTrailerSize || wholeSize >= kPackageSizeLimit) return false;
+
+  // A signed installer carries a certificate table after its package.
+  uint8_t head[kExecutableHeadSize];
+  const uint32_t headSize = static_cast<uint32_t>(std::min<uint64_t>(wholeSize, sizeof head));
+  if (!ReadExactAt(file.Get(), 0, head, headSize)) return false;
+  uint64_t fileSize = PackageLimit({head, headSize}, wholeSize);
+  if (fileSize < wholeSize) {
+    uint8_t before[kCertificateAlignment - 1];
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(fileSize, sizeof before));
+    if (!ReadExactAt(file.Get(), static_cast<uint32_t>(fileSize - count), before, count))
+      return false;
+    fileSize = PackageEndBeforeTable({before, count}, fileSize);
+  }
+  if (fileSize < kPackageTrailerSize) return false;
 
   uint8_t last16[kPackageTrailerSize];
   if (!ReadExactAt(file.Get(), static_cast<uint32_t>(fileSize - kPackageTrailerSize), last16,

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/run_state.h"
 #include "ui/login_window.h"
+#include "ui/message_box.h"
 
 namespace {
 uint32_t g_progressPosition = 0;
@@ -44,14 +45,21 @@ void InstallProductPackage(bool showProgress) {
 
   const std::string path =
       ProductPackagePath(g_run.installerPath, g_run.tempFolder, g_run.setup.split != 0);
+  const bool opened = OpenPackage(path, showProgress ? AdvanceInstallProgress : nullptr);
   if (showProgress) {
-    OpenPackage(path, AdvanceInstallProgress);
     g_progressPosition = 0;
     g_progressMaximum = g_package.totalSize;
     if (g_progressHook) g_progressHook(0, g_progressMaximum);
-  } else {
-    OpenPackage(path, nullptr);
   }
-  ExtractPackage(programDir, g_run.setup.noCopyExt);
+  // Files kept by the no-copy list make the result false too; the counts tell failures apart.
+  if (opened) ExtractPackage(programDir, g_run.setup.noCopyExt);
   ClosePackage();
+
+  // The files already extracted stay and the run goes on, so that the uninstall record names them.
+  const bool packageFailed = !opened || g_package.damagedEntries != 0;
+  const bool writeFailed = opened && g_package.unwrittenFiles != 0;
+  if (packageFailed) g_run.productPackageFailed = true;
+  if (writeFailed) g_run.filesNotWritten = true;
+  // The quiet run tells its deployment tool through the exit code, without a box to answer.
+  if ((packageFailed || writeFailed) && !g_run.quiet) ShowCopyError();
 }

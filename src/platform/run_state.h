@@ -43,6 +43,11 @@ struct RunState {
 
   std::string installDir;         // empty until the installation starts; then ends in a backslash
 
+  // What went wrong, for the process's exit code (setup/exit_codes.h), besides `cancelled`.
+  bool setupPackageDamaged = false;   // the installer's own package missing, damaged, unextracted
+  bool productPackageFailed = false;  // the product package missing, damaged or partly extracted
+  bool filesNotWritten = false;       // a product file, a task's copy or the uninstall record
+
   KernelHandle loginToken;        // administrator logged on through the login window
   bool adminLogin = false;
 

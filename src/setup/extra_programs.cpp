@@ -14,15 +14,19 @@ bool RunBeforeSetup() {
   if (setup.beforeSetup.empty()) return true;
   std::string program = g_run.tempFolder + setup.beforeSetup;
   if (!FileExists(program)) {
-    ShowMessage(" Kestravon  -  Error", "The installation is damaged or some files are missing.   ",
-                kMessageStop);
+    g_run.setupPackageDamaged = true;
+    ShowDamagedInstallation();
     return false;
   }
   if (g_run.taskSelector != 1 && g_run.taskSelector != 2 && setup.prgFlag == 0) return true;
   g_run.beforeSetupProgram =
 StartProgram(program, setup.beforeParam, g_run.tempFolder, true);
-  // A program that could not be started counts as one that did not ask to stop.
-  if (g_run.beforeSetupProgram && GetProgramExitCode(g_run.beforeSetupProgram) == 1) return false;
+  // A program that could not be started counts as one that did not ask to stop. Exit code 1 is
+  // the program's way of cancelling the installation (a question it asked the user, a check).
+  if (g_run.beforeSetupProgram && GetProgramExitCode(g_run.beforeSetupProgram) == 1) {
+    g_run.cancelled = true;
+    return false;
+  }
   CloseProgram(g_run.beforeSetupProgram);
   g_run.beforeSetupProgram = 0;
   return true;

@@ -3,7 +3,8 @@
 // program, and the restart prompt.
 
 // Runs BeforeSetup when the descriptor names one. False when the run must end here: the file is
-// missing from the package (after telling the user) or the program ended with exit code 1.
+// missing from the package (after telling the user; a damaged installer) or the program ended
+// with exit code 1 (the installation is cancelled).
 bool RunBeforeSetup();
 
 // Runs AfterSetup and waits for it, when it is named, present, the wizard was not cancelled and

@@ -5,8 +5,8 @@
 #include "setup/run_sequence.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  RunSetup(instance);
+  const ExitCode exitCode = RunSetup(instance);
   // ExitProcess runs no static destructors, so nothing touches the heap after this.
   DestroyPrivateHeap();
-  ExitProcess(0);  // every path ends with exit code 0
+  ExitProcess(exitCode);
 }

@@ -30,6 +30,15 @@ void ReadInstallerPath() {
   g_run.installerFolder = FolderPart(g_run.installerPath);
 }
 
+// The installer's own package is missing or damaged: nothing in it can be trusted, so nothing is
+// installed. The quiet run adds no box of its own; its exit code tells.
+bool RefuseDamagedInstaller() {
+  g_run.setupPackageDamaged = true;
+  if (!g_run.quiet) ShowDamagedInstallation();
+  DeleteTempFolder();
+  return false;
+}
+
 // Start-up through the checks; false when the run ends before installing.
 bool StartUp() {
   CommandLine commandLine = ParseCommandLine(ArgumentsAfterProgramName(GetCommandLineA()));
@@ -50,10 +59,11 @@ bool StartUp() {
   // Without a temporary folder path (no temporary folder or no GUID from the system) the package
   // would land in the current folder: leave it packed, the run then has no descriptor.
   if (!g_run.tempFolder.empty()) {
-    OpenPackage(g_run.installerPath, nullptr);
-    bool extracted = ExtractPackage(g_run.tempFolder, "");
+    const bool opened = OpenPackage(g_run.installerPath, nullptr);
+    const bool extracted = opened && ExtractPackage(g_run.tempFolder, "");
     ClosePackage();
-    if (!extracted) ShowCopyError();
+    if (opened && !extracted) ShowCopyError();
+    if (!extracted) return RefuseDamagedInstaller();
   }
 
   ReadDescriptorFirstPass();
@@ -82,7 +92,7 @@ void EndPhase() {
 }
 }  // namespace
 
-void RunSetup(HINSTANCE instance) {
+ExitCode RunSetup(HINSTANCE instance) {
   g_run = RunState{};
   g_run.module = instance;
   LoadLibrariesFromSystemFolderOnly();
@@ -99,6 +109,7 @@ void RunSetup(HINSTANCE instance) {
         RunInstallation();
         QuietEnd();
       } else {
+        g_run.setupPackageDamaged = true;
         DeleteTempFolder();
       }
     } else {
@@ -114,4 +125,5 @@ void RunSetup(HINSTANCE instance) {
   }
   CloseIniFile();
   StopScriptEngine();
+  return RunExitCode();
 }

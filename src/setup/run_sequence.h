@@ -1,5 +1,7 @@
 #pragma once
 #include <windows.h>
 
-// One run of the installer, from start-up to the end phase.
-void RunSetup(HINSTANCE instance);
+#include "setup/exit_codes.h"
+
+// One run of the installer, from start-up to the end phase; the process's exit code.
+ExitCode RunSetup(HINSTANCE instance);

@@ -16,5 +16,8 @@ bool CheckProductRunning() {
   if (!g_run.productRunning) return true;
   std::string message = ReplaceAll(Text("Requester", "RQ4_Msg"), "$Titel", setup.titel) + "\n" +
                         Text("Requester", "RQ4_Msg2");
-  return ShowMessage(Text("Requester", "RQ4_Titel"), message, kMessageOkCancelWarn) != IDCANCEL;
+  if (ShowMessage(Text("Requester", "RQ4_Titel"), message, kMessageOkCancelWarn) != IDCANCEL)
+    return true;
+  g_run.cancelled = true;
+  return false;
 }

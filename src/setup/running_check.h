@@ -4,6 +4,6 @@
 #include <string>
 
 // Tests g_run.setup.mutexString (or g_run.setup.progExe) and sets g_run.productRunning. When the
-// product runs, warns with OK and Cancel. False only when the user chose Cancel; the caller then
-// deletes the temporary folder and ends the run.
+// product runs, warns with OK and Cancel. False only when the user chose Cancel, which cancels
+// the run (g_run.cancelled); the caller then deletes the temporary folder and ends the run.
 bool CheckProductRunning();

@@ -69,3 +69,8 @@ int ShowMessage(const std::string& title, const std::string& message, unsigned s
 void ShowCopyError() {
   ShowMessage(Text("Requester", "RQ6_Titel"), Text("Requester", "RQ6_Msg"), kMessageStop);
 }
+
+void ShowDamagedInstallation() {
+  ShowMessage(" Kestravon  -  Error", "The installation is damaged or some files are missing.   ",
+              kMessageStop);
+}

@@ -13,3 +13,7 @@ int ShowMessage(const std::string& title, const std::string& message, unsigned s
 
 // The copy-error box (Requester/RQ6): a file or the temporary folder could not be written.
 void ShowCopyError();
+
+// The damaged-installation box, in its built-in wording: shown also before any language file is
+// loaded (the installer's own package missing or damaged, a BeforeSetup program missing from it).
+void ShowDamagedInstallation();

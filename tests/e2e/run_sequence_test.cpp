@@ -9,6 +9,7 @@
 
 #include "installer_builder.h"
 #include "platform/running_programs.h"
+#include "setup/exit_codes.h"
 #include "win32_helpers.h"
 
 namespace {
@@ -83,8 +84,8 @@ TEST(RunSequence, BeforeSetupExitCodeOneEndsTheRunAndKeepsTheTemporaryFolder) {
     installer.AddProductFile("App.txt", "app");
     ASSERT_TRUE(installer.Build()) << installer.error();
     InstallerRun run = installer.RunQuiet("\"/P:" + installer.ProgramDir() + "\"");
-    ASSERT_EQ(run.exitCode, 0);
     bool stopped = exitCode == 1;
+    ASSERT_EQ(run.exitCode, stopped ? kExitCancelled : kExitInstalled);
     EXPECT_EQ(FileExists(installer.ProgramDir() + "App.txt"), !stopped);
     EXPECT_EQ(ReadFileText(log).find("after") != std::string::npos, !stopped);
     EXPECT_EQ(LeftoverTempFolders(installer), stopped ? 1 : 0);
@@ -98,7 +99,7 @@ TEST(RunSequence, MissingBeforeSetupIsReportedAsDamagedInstallation) {
   ASSERT_TRUE(installer.Build()) << installer.error();
   InstallerRun run = installer.RunQuiet("\"/P:" + installer.ProgramDir() + "\"",
                                         {{" Kestravon  -  Error", IDOK}});
-  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.exitCode, kExitSetupPackageDamaged);
   ASSERT_EQ(run.dialogs.size(), 1u);
   EXPECT_TRUE(run.dialogs[0].answered);
   EXPECT_EQ(run.dialogs[0].text, "The installation is damaged or some files are missing.   ");
@@ -140,7 +141,7 @@ TEST(RunSequence, RunningProductIsReportedBeforeInstalling) {
     ASSERT_TRUE(installer.Build()) << installer.error();
     InstallerRun run = installer.RunQuiet("\"/P:" + installer.ProgramDir() + "\"",
                                           {{"Kestravon - Warning", c.answer}});
-    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.exitCode, c.installed ? kExitInstalled : kExitCancelled);
     ASSERT_EQ(run.dialogs.size(), 1u);
     EXPECT_TRUE(run.dialogs[0].answered);
     EXPECT_EQ(run.dialogs[0].text, "Close Program 'Busy Tool' first!\nThen press OK!");

@@ -80,34 +80,4 @@ TEST(SetupPackage, InstallerUnpacksItsPackageIntoItsTemporaryFolder) {
   EXPECT_TRUE(GuidFolders(installer.TempDir()).empty()) << "the temporary folder is removed";
 }
 
-TEST(SetupPackage, DamagedSetupPackageIsReportedAtStartUp) {
-  TestInstaller installer("setup_package_damaged");
-  installer.SetSetupIni(kSetupIni);
-  installer.AddSetupFile("English.lng", "[Requester]\r\n");
-  installer.AddSetupFile("helpers\\data.txt", CompressibleText(40000, 8));
-  installer.AddSetupFile("helpers\\other.txt", "sound");
-  const std::string snapshot = installer.folder() + "snapshot\\";
-  AddSnapshot(installer, snapshot);
-  ASSERT_TRUE(installer.Build()) << installer.error();
-
-  std::string image = ReadFileText(installer.exePath());
-  PackageDirectory dir;
-  ASSERT_TRUE(ReadPackageDirectory({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, dir));
-  const std::vector<uint32_t> positions = EntryDataPositions(dir.entries, dir.trailer.dataStart);
-  size_t index = 0;
-  while (index < dir.entries.size() && dir.entries[index].name != "helpers\\data.txt") ++index;
-  ASSERT_LT(index, dir.entries.size());
-  ASSERT_LT(dir.entries[index].storedSize, dir.entries[index].size) << "a JC block";
-  image[positions[index] + dir.entries[index].storedSize / 2] ^= 0x11;
-  ASSERT_TRUE(WriteFileText(installer.exePath(), image));
-
-  const InstallerRun run =
-      installer.RunQuiet("/P:" + installer.ProgramDir(), {{"Error - Copy File", IDOK}});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(ShowedDialog(run, "Error - Copy File"));
-  EXPECT_EQ(ReadFileText(snapshot + "helpers\\other.txt"), "sound");
-  EXPECT_FALSE(FileExists(snapshot + "helpers\\data.txt")) << "the damaged file is not unpacked";
-  EXPECT_TRUE(GuidFolders(installer.TempDir()).empty());
-}
-
 }  // namespace

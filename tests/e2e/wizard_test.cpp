@@ -12,6 +12,7 @@
 #include "install/folders.h"
 #include "installer_builder.h"
 #include "platform/running_programs.h"
+#include "setup/exit_codes.h"
 #include "run_program.h"
 #include "win32_helpers.h"
 #include "wizard/wizard_window.h"
@@ -231,8 +232,8 @@ TEST(Wizard, WalksThePagesInstallsAndFinishes) {
   secondWizard.Click(kNextButton);
   EXPECT_EQ(secondWizard.Text(kProgramFolderField), dir);
   EXPECT_EQ(secondWizard.Text(kStartMenuField), tag + "Menu\\");
-  secondWizard.Click(kCancelButton);
-  EXPECT_EQ(again->WaitExit(), 0);
+  secondWizard.Press(kCancelButton);
+  EXPECT_EQ(again->WaitExit(), kExitCancelled);
   EXPECT_FALSE(FileExists(afterMarker)) << "Cancel runs no AfterSetup";
   EXPECT_EQ(CountFolderEntries(installer.TempDir()), 0);
 }
@@ -325,7 +326,7 @@ TEST(Wizard, PagesWithoutTheirTextsAreSkippedBothWays) {
     EXPECT_EQ(backward, std::vector<int>(c.pages.rbegin(), c.pages.rend()));
     EXPECT_TRUE(wizard.Enabled(kNextButton)) << "back on the welcome page, Next is usable";
     wizard.Press(kCancelButton);
-    EXPECT_EQ(run->WaitExit(), 0);
+    EXPECT_EQ(run->WaitExit(), kExitCancelled);
   }
 }
 
@@ -370,7 +371,7 @@ TEST(Wizard, FoldersTypedOnTheSettingsPage) {
   EXPECT_TRUE(wizard.Enabled(kStartMenuField));
   EXPECT_TRUE(wizard.Enabled(kStartMenuChange));
   wizard.Press(kCancelButton);
-  EXPECT_EQ(run->WaitExit(), 0);
+  EXPECT_EQ(run->WaitExit(), kExitCancelled);
 }
 
 TEST(Wizard, EmptyProductSubfolderOnlyAddsTheBackslash) {
@@ -386,7 +387,7 @@ TEST(Wizard, EmptyProductSubfolderOnlyAddsTheBackslash) {
   EXPECT_FALSE(wizard.Visible(kStartMenuField)) << "StartMenu=0 hides the start menu controls";
   EXPECT_FALSE(wizard.Visible(kNoStartMenuCheck));
   wizard.Press(kCancelButton);
-  EXPECT_EQ(run->WaitExit(), 0);
+  EXPECT_EQ(run->WaitExit(), kExitCancelled);
 }
 
 TEST(Wizard, CancelOnEveryPageEndsWithoutAfterSetup) {
@@ -406,7 +407,7 @@ TEST(Wizard, CancelOnEveryPageEndsWithoutAfterSetup) {
     }
     ASSERT_EQ(CurrentPage(wizard), page);
     wizard.Press(kCancelButton);
-    EXPECT_EQ(run->WaitExit(), 0);
+    EXPECT_EQ(run->WaitExit(), kExitCancelled);
     // The installer waits for AfterSetup before it ends, so its absence now is final.
     EXPECT_FALSE(FileExists(product.afterMarker));
     EXPECT_FALSE(IsProcessNameRunning(product.whileProgram)) << "Cancel ends WhileSetup";
@@ -425,7 +426,7 @@ TEST(Wizard, CloseRequestBeforeTheInstallationCancelsAfterItFinishes) {
   HWND window = before->WaitForWindow(" Small close");
   ASSERT_NE(window, nullptr);
   WindowDriver(window).RequestClose();
-  EXPECT_EQ(before->WaitExit(), 0);
+  EXPECT_EQ(before->WaitExit(), kExitCancelled);
   EXPECT_FALSE(FileExists(product.afterMarker));
   EXPECT_FALSE(FolderExists(dir));
 
@@ -507,7 +508,7 @@ TEST(Wizard, HomepageLinkOpensTheAddressThroughTheUrlHandler) {
            std::string::npos;
   }));
   wizard.Press(kCancelButton);
-  EXPECT_EQ(run->WaitExit(), 0);
+  EXPECT_EQ(run->WaitExit(), kExitCancelled);
 }
 
 // Every numbered control's place in its parent at 96 DPI, as the wizard's layout gives it.
@@ -603,7 +604,7 @@ TEST(WizardLayout, ControlsScaleWithTheScreenResolution) {
   ReleaseDC(nullptr, screen);
   SaveWindowScreenshot(window, "wizard-dpi" + std::to_string(ScreenDpiOfTest()));
   wizard.Press(kCancelButton);
-  EXPECT_EQ(run->WaitExit(), 0);
+  EXPECT_EQ(run->WaitExit(), kExitCancelled);
 }
 
 TEST(Wizard, OddFilesStillGiveAWorkingWizard) {
@@ -671,7 +672,7 @@ TEST(Wizard, RichTextLicenceWithAnUpperCaseExtension) {
   const std::string shown = wizard.Text(kLicenceViewer);
   EXPECT_EQ(shown.substr(0, 11), "Rich terms.") << shown;
   wizard.Press(kCancelButton);
-  EXPECT_EQ(run->WaitExit(), 0);
+  EXPECT_EQ(run->WaitExit(), kExitCancelled);
 }
 
 TEST(Wizard, ChangeButtonOpensTheSystemsFolderBrowser) {
@@ -706,7 +707,7 @@ TEST(Wizard, ChangeButtonOpensTheSystemsFolderBrowser) {
     EXPECT_EQ(wizard.Text(kProgramFolderField), answer == IDOK ? proposed : "typed");
   }
   wizard.Press(kCancelButton);
-  EXPECT_EQ(run->WaitExit(), 0);
+  EXPECT_EQ(run->WaitExit(), kExitCancelled);
   RemoveDirectoryA(proposed.c_str());
   RemoveDirectoryA(proposed.substr(0, proposed.size() - 6).c_str());
 }

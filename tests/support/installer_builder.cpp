@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/package_format.h"
 #include "run_program.h"
 #include "test_paths.h"
 #include "win32_helpers.h"
@@ -112,7 +113,8 @@ bool TestInstaller::BuildFrom(const std::string& setup, const std::string& produ
     return folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
   };
   std::string command = "\"" + KvpackPath() + "\" build \"" + bare(setup) + "\" --stub \"" +
-                        StubPath() + "\" -o \"" + exePath_ + "\" --product \"" + bare(product) + "\"";
+                        StubPath() + "\" -o \"" + exePath_ + "\" --product \"" + bare(product) +
+                        "\"" + (split_ ? " --split" : "");
   int code = RunWithOutputTo(command, log);
   if (code != 0 || !FileExists(exePath_)) {
     error_ = "kvpack.exe failed (" + std::to_string(code) + "): " + ReadFileText(log);
@@ -125,22 +127,35 @@ std::unique_ptr<InstallerProcess> TestInstaller::Start(const std::string& argume
   return std::make_unique<InstallerProcess>(exePath_, arguments, folder_, TempDir(), environment_);
 }
 
+std::string TestInstaller::SplitPackage() const { return SplitPackagePath(exePath_); }
+
 InstallerRun TestInstaller::RunQuiet(const std::string& extraArguments,
                                      const std::vector<DialogAnswer>& answers,
                                      DWORD timeoutMs) const {
+  return Run(exePath_, extraArguments.empty() ? "/Q" : "/Q " + extraArguments, answers, timeoutMs);
+}
+
+InstallerRun TestInstaller::Run(const std::string& exePath, const std::string& arguments,
+                                const std::vector<DialogAnswer>& answers, DWORD timeoutMs) const {
+  std::string command = "\"" + exePath + "\"";
+  if (!arguments.empty()) command += " " + arguments;
+  return RunInstaller(command, folder_, TempDir(), environment_, answers, timeoutMs);
+}
+
+InstallerRun RunInstaller(const std::string& commandLine, const std::string& workFolder,
+                          const std::string& tempFolder, const EnvironmentChanges& environmentChanges,
+                          const std::vector<DialogAnswer>& answers, DWORD timeoutMs) {
   InstallerRun run;
-  std::string command = "\"" + exePath_ + "\" /Q";
-  if (!extraArguments.empty()) command += " " + extraArguments;
-  std::string temp = TempDir();
-  EnvironmentChanges changes = environment_;
-  changes.emplace_back("TMP", temp);
-  changes.emplace_back("TEMP", temp);
+  std::string command = commandLine;
+  EnvironmentChanges changes = environmentChanges;
+  changes.emplace_back("TMP", tempFolder);
+  changes.emplace_back("TEMP", tempFolder);
   std::string environment = EnvironmentBlock(changes);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, environment.data(),
-                      folder_.c_str(), &startup, &process))
+                      workFolder.c_str(), &startup, &process))
     return run;
   CloseHandle(process.hThread);
 

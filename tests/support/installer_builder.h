@@ -45,6 +45,9 @@ class TestInstaller {
   void AddProductHelper(const std::string& relativePath);
   // An environment variable the installer runs with (and so every program it starts).
   void SetEnvironment(const std::string& name, const std::string& value);
+  // Builds a split installer: the product package beside it (the descriptor's Split is the
+  // test's to set).
+  void SetSplit(bool split) { split_ = split; }
 
   // Writes both folders and runs kvpack.exe. False (with the reason in error()) when it failed.
   bool Build();
@@ -57,6 +60,10 @@ class TestInstaller {
   InstallerRun RunQuiet(const std::string& extraArguments = "",
                         const std::vector<DialogAnswer>& answers = {},
                         DWORD timeoutMs = 90000) const;
+  // The same for the program `exePath` (a copy of the installer, changed by the test) with
+  // exactly `arguments`: without "/Q" it runs in wizard mode.
+  InstallerRun Run(const std::string& exePath, const std::string& arguments,
+                   const std::vector<DialogAnswer>& answers = {}, DWORD timeoutMs = 90000) const;
 
   // Starts the installer (for the wizard: no /Q) with TMP and TEMP set to the private folder and
   // the environment of SetEnvironment; the test drives its windows.
@@ -66,6 +73,7 @@ class TestInstaller {
   std::string ProgramDir() const { return folder_ + "Program\\"; }  // suggested /P target
   std::string TempDir() const { return folder_ + "temp\\"; }        // TMP of the installer
   const std::string& exePath() const { return exePath_; }
+  std::string SplitPackage() const;  // the .pkj that a split build writes beside exePath()
   const std::string& error() const { return error_; }
 
  private:
@@ -76,9 +84,17 @@ class TestInstaller {
   std::vector<std::string> setupHelpers_;
   std::vector<std::string> productHelpers_;
   std::vector<std::pair<std::string, std::string>> environment_;
+  bool split_ = false;
   std::string exePath_;
   std::string error_;
 };
+
+// Runs `commandLine` (an installer) in `workFolder` with TMP and TEMP set to `tempFolder` and the
+// `environment` changes; answers and closes its dialogs as TestInstaller::RunQuiet describes.
+InstallerRun RunInstaller(const std::string& commandLine, const std::string& workFolder,
+                          const std::string& tempFolder,
+                          const std::vector<std::pair<std::string, std::string>>& environment,
+                          const std::vector<DialogAnswer>& answers, DWORD timeoutMs);
 
 // The stub, the packer and the helper program of this build tree (Win32 paths).
 std::string StubPath();

@@ -72,7 +72,8 @@ int RunWithOutputTo(const std::string& commandLine, const std::string& outputFil
 }
 
 std::string MakeTestFolder(const std::string& name) {
-  std::string root = BuildDir() + "test-output\\";
+  // The 64-bit test prefix runs the same tests on the same build tree: a folder of its own.
+  std::string root = BuildDir() + (RunsOnWow64() ? "test-output-win64\\" : "test-output\\");
   CreateDirectoryA(root.c_str(), nullptr);
   std::string folder = root + name + "\\";
   DeleteFolderTree(folder);

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <cstdlib>
@@ -125,6 +126,43 @@ int CountFolderEntries(const std::string& folder) {
   } while (FindNextFileA(find, &found));
   FindClose(find);
   return n;
+}
+
+bool RunsOnWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+namespace {
+void ListTree(const std::string& folder, const std::string& relative,
+              const std::vector<std::string>& skip, std::vector<std::string>& lines) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + relative + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    bool skipped = false;
+    for (const std::string& s : skip) skipped = skipped || (relative.empty() && _stricmp(s.c_str(), name.c_str()) == 0);
+    if (skipped) continue;
+    const uint64_t written =
+        uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32 | found.ftLastWriteTime.dwLowDateTime;
+    lines.push_back(relative + name + "|" + std::to_string(found.nFileSizeLow) + "|" +
+                    std::to_string(written));
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      ListTree(folder, relative + name + "\\", skip, lines);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+}  // namespace
+
+std::string TreeListing(const std::string& folder, const std::vector<std::string>& skip) {
+  std::vector<std::string> lines;
+  ListTree(folder, "", skip, lines);
+  std::sort(lines.begin(), lines.end());
+  std::string listing;
+  for (const std::string& line : lines) listing += line + "\n";
+  return listing;
 }
 
 bool WriteFileText(const std::string& path, const std::string& text) {

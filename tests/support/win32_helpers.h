@@ -8,11 +8,15 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 // FileExists and FolderExists come from the stub's own header, so a test may include both.
 #include "platform/files.h"
 
 // ---- Names, folders and files ------------------------------------------------------------------
+
+// True when this 32-bit program runs on 64-bit Windows (WoW64), as in the 64-bit test prefix.
+bool RunsOnWow64();
 
 // A name no other test (in this or another process) uses: tag + process id + counter + tick.
 std::string UniqueName(const std::string& tag);
@@ -42,6 +46,10 @@ bool DeleteFolderTree(const std::string& folder);
 // Entries (files and folders) directly inside `folder` (ending in a backslash); -1 when it cannot
 // be listed.
 int CountFolderEntries(const std::string& folder);
+// Every file and folder below `folder` (ending in a backslash) as "relative path|size|last-write
+// time" lines in sorted order, leaving out the subfolders named in `skip` (names directly inside
+// `folder`): two listings are equal when nothing below was written.
+std::string TreeListing(const std::string& folder, const std::vector<std::string>& skip = {});
 bool WriteFileText(const std::string& path, const std::string& text);  // creates or replaces
 std::string ReadFileText(const std::string& path);                     // empty when unreadable
 uint64_t FileSizeOf(const std::string& path);                           // 0 when missing

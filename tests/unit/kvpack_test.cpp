@@ -1,6 +1,7 @@
 // kvpack driven through its command logic on real folders: natively and, as kvpack.exe would
 // run, under Wine.
 #include "kvpack_lib.h"
+#include "pe_image.h"
 
 #include <gtest/gtest.h>
 
@@ -247,15 +248,16 @@ TEST_F(Kvpack, RefusesWhatCannotBePackedWithOneLineNamingTheFile) {
          return std::vector<std::string>{"verify", Str(root_ / "bad.pkg")};
        },
        "bad.pkg", "damaged"},
-      {"split setup without .exe in its name",
+      {"signed stub",
        [&] {
-         WriteFile(root_ / "s" / "setup.ini", Text("[Settings]\r\nSplit=1\r\n"));
-         fs::create_directories(root_ / "p");
-         return std::vector<std::string>{"build", Str(root_ / "s"), "--stub", Str(stub), "-o",
-                                         Str(root_ / "SETUP.EXE"), "--product", Str(root_ / "p"),
-                                         "--split"};
+         std::vector<uint8_t> signedStub = pe_image::Unsigned(2048);
+         pe_image::AppendCertificateTable(signedStub, 64);
+         WriteFile(root_ / "signed.exe", signedStub);
+         WriteFile(root_ / "s" / "setup.ini", Text("[Settings]\r\n"));
+         return std::vector<std::string>{"build", Str(root_ / "s"), "--stub",
+                                         Str(root_ / "signed.exe"), "-o", Str(root_ / "S.exe")};
        },
-       "SETUP.EXE", ".exe"},
+       "signed.exe", "signed"},
       {"unreadable input",
        [&] {
          WriteFile(root_ / "u" / "ok.txt", Text("x"));
@@ -398,6 +400,62 @@ TEST_F(Kvpack, StoredTimesFollowTheCreationTimeOptionAndSourceDateEpoch) {
   EXPECT_NE(error_.find("write or source"), std::string::npos) << error_;
   EXPECT_EQ(Run({"pack", Str(tree), "-o", Str(root_ / "t.pkg"), "--split=yes"}), 2);
   EXPECT_NE(error_.find("takes no value"), std::string::npos) << error_;
+}
+
+TEST_F(Kvpack, SplitPackageIsNamedAfterTheSetupWhateverItsCase) {
+  const fs::path product = MakeTree();
+  WriteFile(root_ / "s" / "setup.ini", Text("[Settings]\r\nSplit=1\r\n"));
+  WriteFile(root_ / "stub.exe", pe_image::Unsigned(2048));
+  fs::create_directories(root_ / "my.exe.files");
+  const std::pair<const char*, const char*> cases[] = {
+      {"SETUP.EXE", "SETUP.pkj"},
+      {"my.exe.files/setup.exe", "my.exe.files/setup.pkj"},
+      {"setup", "setup.pkj"},
+  };
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path exe = root_ / name;
+    ASSERT_EQ(Run({"build", Str(root_ / "s"), "--stub", Str(root_ / "stub.exe"), "-o", Str(exe),
+                   "--product", Str(product), "--split"}),
+              0)
+        << error_;
+    ASSERT_EQ(Run({"verify", Str(root_ / expected)}), 0) << error_;
+    ASSERT_EQ(Run({"verify", Str(exe)}), 0) << error_;
+  }
+}
+
+// A setup signed after building (zeros up to 8 bytes, then the certificate table) still lists,
+// verifies and extracts; anything after the table makes it unreadable.
+TEST_F(Kvpack, SignedSetupIsReadBeforeItsCertificateTable) {
+  const fs::path product = MakeTree();
+  WriteFile(root_ / "s" / "setup.ini", Text("[Settings]\r\n"));
+  for (size_t stubSize : {size_t{2048}, size_t{2051}}) {
+    SCOPED_TRACE(stubSize);
+    WriteFile(root_ / "stub.exe", pe_image::Unsigned(stubSize));
+    const std::string exe = Str(root_ / "Setup.exe");
+    ASSERT_EQ(Run({"build", Str(root_ / "s"), "--stub", Str(root_ / "stub.exe"), "-o", exe,
+                   "--product", Str(product)}),
+              0)
+        << error_;
+    ASSERT_EQ(Run({"list", exe}), 0) << error_;
+    const std::string unsignedListing = out_;
+    EXPECT_EQ(unsignedListing.find("signed"), std::string::npos);
+
+    std::vector<uint8_t> image = ReadFile(exe);
+    pe_image::AppendCertificateTable(image, 1488);
+    WriteFile(exe, image);
+    ASSERT_EQ(Run({"list", exe}), 0) << error_;
+    EXPECT_NE(out_.find("signed: certificate table of 1488 bytes"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("setup.pck"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"verify", exe}), 0) << error_;
+    ASSERT_EQ(Run({"extract", exe, Str(root_ / "out")}), 0) << error_;
+    EXPECT_TRUE(fs::exists(root_ / "out" / "setup.pck"));
+
+    image.push_back(0);
+    WriteFile(exe, image);
+    EXPECT_NE(Run({"list", exe}), 0);
+    EXPECT_NE(error_.find("not a package"), std::string::npos) << error_;
+  }
 }
 
 TEST_F(Kvpack, ExtractRefusesNamesLeavingTheTarget) {

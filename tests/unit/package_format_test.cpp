@@ -9,6 +9,7 @@
 
 #include "core/code_page.h"
 #include "core/package_writer.h"
+#include "pe_image.h"
 
 namespace {
 
@@ -266,6 +267,14 @@ TEST(PackageDirectory, DamagedPackagesAreRefusedWithAnEmptyList) {
       {"no signature", [&] { return patchTrailer(3, 0x6B636170); }},
       {"directory stored size past the file start", [&] { return patchTrailer(1, 0x7FFFFFF0); }},
       {"data start after the directory", [&] { return patchTrailer(2, static_cast<uint32_t>(dataSize + 1)); }},
+      // Entries are read in sequence from the data start: an earlier start would hand out bytes
+      // of the wrong place as the entries' data.
+      {"data start before the data", [&] {
+         std::vector<uint8_t> f = Assemble(Bytes("a stub!"), data, directory,
+                                           static_cast<uint32_t>(directory.size()), 7);
+         f[f.size() - 8] = 6;
+         return f;
+       }},
       {"directory too short for its count", [&] {
          std::vector<uint8_t> f = patchTrailer(0, 3);
          return f;
@@ -280,6 +289,116 @@ TEST(PackageDirectory, DamagedPackagesAreRefusedWithAnEmptyList) {
     EXPECT_FALSE(ReadPackageDirectory(file, dir)) << c.what;
     EXPECT_TRUE(dir.entries.empty()) << c.what;
     EXPECT_EQ(dir.totalSize, 0u) << c.what;
+  }
+}
+
+TEST(SignedExecutable, PackageIsFoundBeforeTheCertificateTable) {
+  for (bool pe32Plus : {false, true}) {
+    // Every length of stub and package, so that the table's alignment takes 0 to 7 zeros.
+    for (size_t stubSize : {size_t{4096}, size_t{4099}, size_t{4101}, size_t{4103}}) {
+      SCOPED_TRACE(testing::Message() << (pe32Plus ? "PE32+ " : "PE32 ") << stubSize);
+      Sample s = WriteSample(pe_image::Unsigned(stubSize, pe32Plus), true);
+      const std::vector<uint8_t> unsignedFile = s.file;
+      pe_image::AppendCertificateTable(s.file, 1488, pe32Plus);
+      const CertificateTable table = FindCertificateTable(s.file);
+      EXPECT_EQ(table.size, 1488u);
+      EXPECT_EQ(table.start % 8, 0u);
+      EXPECT_EQ(PackageLimit(s.file, s.file.size()), table.start);
+      PackageDirectory dir;
+      ASSERT_TRUE(ReadPackageDirectory(s.file, dir));
+      EXPECT_EQ(dir.trailer.dataStart, stubSize);
+      EXPECT_EQ(Unpack(s.file, dir, 1), s.readme);
+      EXPECT_EQ(Unpack(s.file, dir, 3), s.tool);
+
+      // Anything after the table, or other than zeros between package and table: not a package.
+      std::vector<uint8_t> followed = s.file;
+      followed.push_back('x');
+      EXPECT_FALSE(ReadPackageDirectory(followed, dir));
+      std::vector<uint8_t> inserted = unsignedFile;
+      inserted.push_back('x');
+      pe_image::AppendCertificateTable(inserted, 1488, pe32Plus);
+      EXPECT_FALSE(ReadPackageDirectory(inserted, dir));
+    }
+  }
+}
+
+TEST(SignedExecutable, OnlyATableThatEndsTheFileCounts) {
+  const std::vector<uint8_t> plain = pe_image::Unsigned(1024);
+  EXPECT_EQ(FindCertificateTable(plain).size, 0u);
+  EXPECT_EQ(PackageLimit(plain, 5000), 5000u);
+
+  struct Case {
+    const char* what;
+    uint32_t start, size;
+    uint64_t fileSize;
+    uint64_t limit;
+  } cases[] = {
+      {"table ending the file", 4000, 1000, 5000, 4000},
+      // A standalone package that begins with a signed program stored raw: the program's table
+      // lies inside the package, which still ends at the file's end.
+      {"table inside the file", 2000, 1000, 5000, 5000},
+      {"table past the file", 4000, 2000, 5000, 5000},
+      {"table size wrapping 2^32", 4000, 0xFFFFFFFFu, 5000, 5000},
+      {"empty table", 5000, 0, 5000, 5000},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> image = plain;
+    pe_image::SetSecurityDirectory(image, c.start, c.size);
+    EXPECT_EQ(PackageLimit(image, c.fileSize), c.limit) << c.what;
+  }
+
+  // Headers that do not lead to a security directory: no table.
+  struct Broken {
+    const char* what;
+    size_t at;
+    uint8_t value;
+  } broken[] = {
+      {"no MZ", 0, 'X'},
+      {"no PE signature", pe_image::kPeOffset + 1, 'X'},
+      {"unknown optional header", pe_image::kPeOffset + 24, 0x07},
+      {"four data directories", pe_image::kPeOffset + 24 + 92, 4},
+      {"optional header too short", pe_image::kPeOffset + 4 + 16, 96},
+      {"PE header beyond the head", 0x3D, 0x40},
+  };
+  for (const Broken& b : broken) {
+    std::vector<uint8_t> image = plain;
+    pe_image::SetSecurityDirectory(image, 4000, 1000);
+    image[b.at] = b.value;
+    EXPECT_EQ(FindCertificateTable(image).size, 0u) << b.what;
+    EXPECT_EQ(PackageLimit(image, 5000), 5000u) << b.what;
+  }
+  EXPECT_EQ(FindCertificateTable(std::span<const uint8_t>(plain).first(0x3F)).size, 0u);
+}
+
+TEST(SignedExecutable, AlignmentZerosBelongToTheTable) {
+  const std::vector<uint8_t> ends = {'a', 'c', 'k', 0, 0, 0};  // "...Pack" then three zeros
+  EXPECT_EQ(PackageEndBeforeTable(ends, 1000), 997u);
+  EXPECT_EQ(PackageEndBeforeTable(Bytes("ck"), 1000), 1000u);
+  EXPECT_EQ(PackageEndBeforeTable({}, 1000), 1000u);
+  // At most seven: an alignment to 8 bytes never needs more.
+  const std::vector<uint8_t> zeros(12, 0);
+  EXPECT_EQ(PackageEndBeforeTable(zeros, 1000), 993u);
+}
+
+TEST(SplitPackage, NameReplacesTheInstallersExtension) {
+  struct Case {
+    const char* installer;
+    const char* expected;
+  } cases[] = {
+      {"D:\\dist\\setup.exe", "D:\\dist\\setup.pkj"},
+      {"D:\\dist\\SETUP.EXE", "D:\\dist\\SETUP.pkj"},
+      {"D:\\dist\\Setup.Exe", "D:\\dist\\Setup.pkj"},
+      {"D:\\my.exe.files\\setup.exe", "D:\\my.exe.files\\setup.pkj"},
+      {"D:\\dist\\setup.exe.exe", "D:\\dist\\setup.exe.pkj"},
+      {"D:\\dist\\setup", "D:\\dist\\setup.pkj"},
+      {"D:\\dist\\setup.com", "D:\\dist\\setup.com.pkj"},
+      {"D:\\dist.exe\\setup", "D:\\dist.exe\\setup.pkj"},
+      {"dist/Setup.EXE", "dist/Setup.pkj"},
+      {"setup.exe", "setup.pkj"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitPackagePath(c.installer), c.expected) << c.installer;
+    EXPECT_NE(SplitPackagePath(c.installer), c.installer) << "never the installer itself";
   }
 }
 

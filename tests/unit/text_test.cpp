@@ -32,4 +32,14 @@ TEST(PathParts, FolderNameAndExtension) {
   }
 }
 
+TEST(PathParts, QuotedWhenBlank) {
+  EXPECT_EQ(QuotedWhenBlank("C:\\Program Files\\App\\uninstall.exe"),
+            "\"C:\\Program Files\\App\\uninstall.exe\"");
+  EXPECT_EQ(QuotedWhenBlank("C:\\Program Files (x86)\\A\\u.exe"), "\"C:\\Program Files (x86)\\A\\u.exe\"");
+  EXPECT_EQ(QuotedWhenBlank("C:\\Tools\\u.exe"), "C:\\Tools\\u.exe");
+  EXPECT_EQ(QuotedWhenBlank("C:\\Tab\there\\u.exe"), "\"C:\\Tab\there\\u.exe\"");
+  EXPECT_EQ(QuotedWhenBlank("\"C:\\A B\\u.exe\""), "\"C:\\A B\\u.exe\"");
+  EXPECT_EQ(QuotedWhenBlank(""), "");
+}
+
 }  // namespace

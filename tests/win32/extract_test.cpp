@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "package/package.h"
 #include "package_fixture.h"
@@ -88,6 +89,7 @@ TEST_F(Extraction, NoCopyListKeepsExistingFilesAndReadsOn) {
       {"upper.DAT", kEntryFile, "new upper", kTime1, kTime1},  // the list is case-sensitive
   };
   EXPECT_FALSE(Extract(entries, "dat|ini|")) << "kept files count as not written";
+  EXPECT_EQ(g_package.damagedEntries + g_package.unwrittenFiles, 0u) << "but not as failures";
   EXPECT_EQ(ReadFileText(target_ + "uninstall.dat"), "old record");
   EXPECT_EQ(LastWriteTimeOf(target_ + "uninstall.dat"), kOldTime);
   EXPECT_EQ(ReadFileText(target_ + "app.ini"), "old settings");
@@ -118,6 +120,8 @@ TEST_F(Extraction, RefusesNamesOutsideTheTargetAndGoesOn) {
       {"good.txt", kEntryFile, "good", kTime1, kTime1},
   };
   EXPECT_FALSE(Extract(entries));
+  EXPECT_EQ(g_package.damagedEntries, 6u) << "the package's fault";
+  EXPECT_EQ(g_package.unwrittenFiles, 0u);
   EXPECT_EQ(GetFileAttributesA((folder_ + "escaped.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA((folder_ + "escaped2.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA((folder_ + "escapedfolder").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -144,6 +148,8 @@ TEST_F(Extraction, DamagedBlockLeavesTheExistingFileUntouched) {
   ASSERT_TRUE(OpenPackage(package, nullptr));
   EXPECT_FALSE(ExtractPackage(target_, ""));
   ClosePackage();
+  EXPECT_EQ(g_package.damagedEntries, 1u);
+  EXPECT_EQ(g_package.unwrittenFiles, 0u);
   EXPECT_EQ(ReadFileText(target_ + "data.txt"), "the good old data");
   EXPECT_EQ(LastWriteTimeOf(target_ + "data.txt"), kOldTime);
   EXPECT_EQ(ReadFileText(target_ + "after.txt"), "after");
@@ -197,6 +203,25 @@ TEST_F(Extraction, OpenPackageRefusesWhatIsNoPackage) {
   ASSERT_TRUE(DeleteFileA(good.c_str()));
   EXPECT_FALSE(ExtractPackage(target_, ""));
   ClosePackage();
+  EXPECT_EQ(g_package.damagedEntries, 1u);
+}
+
+TEST_F(Extraction, FilesThatCannotBeWrittenAreCountedApartFromDamage) {
+  // A folder where a file should go, and a file held open without sharing.
+  CreateDirectoryA(target_.c_str(), nullptr);
+  CreateDirectoryA((target_ + "taken.txt").c_str(), nullptr);
+  ASSERT_TRUE(WriteFileText(target_ + "locked.txt", "locked"));
+  HANDLE held = CreateFileA((target_ + "locked.txt").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Extract({{"taken.txt", kEntryFile, "new", kTime1, kTime1},
+                        {"locked.txt", kEntryFile, CompressibleText(5000), kTime1, kTime1},
+                        {"fine.txt", kEntryFile, "fine", kTime1, kTime1}}));
+  CloseHandle(held);
+  EXPECT_EQ(g_package.unwrittenFiles, 2u);
+  EXPECT_EQ(g_package.damagedEntries, 0u);
+  EXPECT_EQ(ReadFileText(target_ + "locked.txt"), "locked");
+  EXPECT_EQ(ReadFileText(target_ + "fine.txt"), "fine");
 }
 
 TEST(ProductPackage, PathFollowsTheSplitRule) {
@@ -207,8 +232,8 @@ TEST(ProductPackage, PathFollowsTheSplitRule) {
   } cases[] = {
       {"D:\\dist\\setup.exe", false, "C:\\tmp\\{G}\\setup.pck"},
       {"D:\\dist\\setup.exe", true, "D:\\dist\\setup.pkj"},
-      {"D:\\my.exe.files\\setup.exe", true, "D:\\my.pkj.files\\setup.pkj"},
-      {"D:\\dist\\SETUP.EXE", true, "D:\\dist\\SETUP.EXE"},  // case-sensitive: its own file
+      {"D:\\my.exe.files\\setup.exe", true, "D:\\my.exe.files\\setup.pkj"},
+      {"D:\\dist\\SETUP.EXE", true, "D:\\dist\\SETUP.pkj"},  // never the installer itself
   };
   for (const Case& c : cases)
     EXPECT_EQ(ProductPackagePath(c.installer, "C:\\tmp\\{G}\\", c.split), c.expected) << c.installer;
@@ -274,6 +299,57 @@ TEST_F(ProductInstall, SplitPackageLiesBesideTheInstaller) {
   EXPECT_EQ(GetFileAttributesA((g_run.installDir + "from-temp.txt").c_str()),
             INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ReadFileText(g_run.installDir + "user.cfg"), "mine");
+}
+
+// What goes wrong with the product package reaches the run state (for the exit code); files
+// already extracted stay. Outside the quiet run the copy-error box tells the user.
+TEST_F(ProductInstall, FailuresAreNotedForTheExitCodeAndReportedOutsideTheQuietRun) {
+  std::vector<uint8_t> damaged = BuildPackage(
+      {{"a.txt", kEntryFile, "a", kTime1, kTime1},
+       {"b.txt", kEntryFile, CompressibleText(20000, 4), kTime1, kTime1}});
+  PackageDirectory dir;
+  ASSERT_TRUE(ReadPackageDirectory(damaged, dir));
+  ASSERT_LT(dir.entries[1].storedSize, dir.entries[1].size);
+  damaged[1 + dir.entries[1].storedSize / 2] ^= 0x24;
+
+  struct Case {
+    const char* name;
+    std::string package;  // content of setup.pck; "<none>" for a missing one
+    bool blockTarget;     // a folder where b.txt goes
+    bool packageFailed, filesNotWritten;
+    bool aWritten;
+  } cases[] = {
+      {"missing", "<none>", false, true, false, false},
+      {"garbage", NoiseBytes(3000, 5), false, true, false, false},
+      {"damaged entry", std::string(damaged.begin(), damaged.end()), false, true, false, true},
+      {"target not writable",
+       [] {
+         std::vector<uint8_t> good = BuildPackage({{"a.txt", kEntryFile, "a", kTime1, kTime1},
+                                                   {"b.txt", kEntryFile, "b", kTime1, kTime1}});
+         return std::string(good.begin(), good.end());
+       }(),
+       true, false, true, true},
+  };
+  for (bool quiet : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (quiet ? " /Q" : ""));
+      SetUp();
+      g_run.quiet = quiet;
+      DeleteFolderTree(g_run.installDir);
+      DeleteFileA((g_run.tempFolder + "setup.pck").c_str());
+      if (c.package != "<none>") ASSERT_TRUE(WriteFileText(g_run.tempFolder + "setup.pck", c.package));
+      if (c.blockTarget) CreateFolderPath(g_run.installDir + "b.txt\\");
+      {
+        std::unique_ptr<DialogAnswerer> box;
+        if (!quiet) box = std::make_unique<DialogAnswerer>("Error - Copy File", IDOK);
+        InstallProductPackage(!quiet);
+        if (box) EXPECT_TRUE(box->Wait().found);
+      }
+      EXPECT_EQ(g_run.productPackageFailed, c.packageFailed);
+      EXPECT_EQ(g_run.filesNotWritten, c.filesNotWritten);
+      EXPECT_EQ(FileExists(g_run.installDir + "a.txt"), c.aWritten);
+    }
+  }
 }
 
 TEST(CreateFolderPath, CreatesOnlyComponentsFollowedByABackslash) {

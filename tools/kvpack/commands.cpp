@@ -66,9 +66,12 @@ bool PackTreeInMemory(const fs::path& dir, PackLevel level, const TimeRule& time
 bool LoadPackage(const fs::path& file, std::vector<uint8_t>& bytes, PackageDirectory& directory,
                  std::string& error) {
   if (!ReadWhole(file, bytes, error)) return false;
-  if (bytes.size() < kPackageTrailerSize ||
-      LoadLe32(bytes.data() + bytes.size() - 4) != kPackageSignature)
-    return Fail(error, file, "not a package (no \"Pack\" signature at the end)");
+  // A signed setup carries its certificate table after the package.
+  const uint64_t end = PackageEnd(bytes);
+  if (end < kPackageTrailerSize || LoadLe32(bytes.data() + end - 4) != kPackageSignature)
+    return Fail(error, file, end == bytes.size()
+                                 ? "not a package (no \"Pack\" signature at the end)"
+                                 : "not a package (no \"Pack\" signature before its certificate table)");
   if (!ReadPackageDirectory(bytes, directory)) return Fail(error, file, "damaged package directory");
   return true;
 }
@@ -106,6 +109,10 @@ int CmdList(const fs::path& file, std::string& out, std::string& error) {
                 dir.entries.size(), dir.totalSize, dir.trailer.dataStart,
                 dir.trailer.directoryStoredSize, dir.trailer.directorySize);
   out += line;
+  if (const CertificateTable table = FindCertificateTable(std::span<const uint8_t>(bytes).first(
+          std::min<size_t>(bytes.size(), kExecutableHeadSize)));
+      PackageEnd(bytes) < bytes.size())
+    out += "signed: certificate table of " + std::to_string(table.size) + " bytes after the package\n";
   for (const PackageEntry& e : dir.entries) {
     const char* kind = e.kind == kEntryFolder ? "dir " : e.kind == kEntryFile ? "file" : "?   ";
     const char* storage = e.kind != kEntryFile || e.size == 0 ? "    "
@@ -223,22 +230,19 @@ int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, const 
   return 0;
 }
 
-namespace {
-// The split package's path, derived as the installer derives it from its own path.
-bool SplitName(const fs::path& output, fs::path& split) {
-  const std::string path = output.string();
-  const std::string replaced = SplitPackagePath(path);
-  if (replaced == path) return false;
-  split = fs::path(replaced);
-  return true;
-}
-}  // namespace
-
 int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& output,
              const fs::path& productDir, bool split, PackLevel level, const TimeRule& times,
              std::string& out, std::string& warnings, std::string& error) {
   std::vector<uint8_t> stubBytes;
   if (!ReadWhole(stub, stubBytes, error)) return 1;
+  // A signature covers the file as it was signed: anything appended afterwards breaks it.
+  if (FindCertificateTable(std::span<const uint8_t>(stubBytes).first(
+                               std::min<size_t>(stubBytes.size(), kExecutableHeadSize)))
+          .size != 0)
+    return Fail(error, stub,
+                "the stub is signed, and appending the setup package would break its signature: "
+                "build from the unsigned stub and sign the built setup"),
+           1;
   std::vector<SourceItem> items;
   if (!CollectTree(setupDir, times, items, error)) return 1;
 
@@ -260,10 +264,9 @@ int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& out
                   " but the package is built " + (split ? "with" : "without") + " --split\n";
   }
 
-  fs::path splitPath;
   if (split && productDir.empty()) return Fail(error, output, "--split needs --product"), 1;
-  if (split && !SplitName(output, splitPath))
-    return Fail(error, output, "a split setup's name must contain \".exe\" (lower case)"), 1;
+  // The split package's path, derived as the installer derives it from its own path.
+  const fs::path splitPath = split ? Utf8Path(SplitPackagePath(Show(output))) : fs::path();
 
   std::vector<uint8_t> product;
   if (!productDir.empty()) {
