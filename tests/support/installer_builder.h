@@ -8,23 +8,7 @@
 #include <utility>
 #include <vector>
 
-// A dialog the installer is expected to show, and the button (IDYES, IDNO, IDOK...) to press.
-struct DialogAnswer {
-  std::string title;  // exact window title
-  int button;
-};
-
-// A dialog window the installer showed while it ran.
-struct ShownDialog {
-  std::string title;
-  std::string text;     // the message text of a message box (static control 0xFFFF)
-  bool answered = false;  // it matched an expected answer; otherwise it was closed by the test
-};
-
-struct InstallerRun {
-  int exitCode = -1;  // -1: not started or killed after the time limit
-  std::vector<ShownDialog> dialogs;
-};
+#include "program_run.h"
 
 class TestInstaller {
  public:
@@ -38,6 +22,8 @@ class TestInstaller {
   void AddProductFile(const std::string& relativePath, const std::string& content);
   // kvhelper.exe as a program of the product; it acts by KV_HELPER_ROLE (helper_roles.h).
   void AddProductHelper(const std::string& relativePath);
+  // A copy of a file of the build tree (a test library, for example) as a file of the product.
+  void AddProductCopy(const std::string& relativePath, const std::string& sourcePath);
   // An environment variable the installer runs with (and so every program it starts).
   void SetEnvironment(const std::string& name, const std::string& value);
 
@@ -62,16 +48,19 @@ class TestInstaller {
   std::string setupIni_;
   std::vector<std::pair<std::string, std::string>> setupFiles_;
   std::vector<std::pair<std::string, std::string>> productFiles_;
-  std::vector<std::string> productHelpers_;
+  std::vector<std::pair<std::string, std::string>> productCopies_;  // relative path, source
   std::vector<std::pair<std::string, std::string>> environment_;
   std::string exePath_;
   std::string error_;
 };
 
-// The stub, the packer and the helper program of this build tree (Win32 paths).
+// The stub, the uninstaller, the packer, the helper program and the test library of this build
+// tree (Win32 paths).
 std::string StubPath();
+std::string UninstallerPath();
 std::string KvpackPath();
 std::string HelperProgramPath();
+std::string TestLibraryPath();
 
 // An INI file as its lines appear: group, key and value with surrounding blanks removed, keys
 // before the first group with an empty group. Comment lines are left out.

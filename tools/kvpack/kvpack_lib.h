@@ -14,7 +14,8 @@ namespace kvpack {
 // One file or folder found below an input folder, in the form it takes in a package.
 struct SourceItem {
   std::string name;  // Windows-1252, backslashes; folders end in a backslash
-  std::filesystem::path path;
+  std::filesystem::path path;     // empty for a file made by kvpack: its content is `data`
+  std::vector<uint8_t> data;
   bool folder = false;
   uint64_t size = 0;
   uint64_t creationTime = 0;  // FILETIME
