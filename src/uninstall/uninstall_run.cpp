@@ -222,6 +222,7 @@ void CheckUnlistedProduct() {
 // The entry, the install settings and the record go only once everything else is gone, so that
 // the uninstaller can run again for what stayed.
 void RemoveRecordAndEntries() {
+  if (g_uninstall.leftOver) return;
   std::string key = EntryKey();
   ShowProgress(key);
   if (IsOwnEntry(key) && !RemoveRegistryTree(HKEY_LOCAL_MACHINE, key)) g_uninstall.leftOver = true;
@@ -232,7 +233,6 @@ void RemoveRecordAndEntries() {
       g_uninstall.leftOver = true;
     RemoveRegistryKeyIfEmpty(HKEY_CURRENT_USER, "SOFTWARE\\Kestravon");
   }
-  if (g_uninstall.leftOver) return;
   for (const char* name : {kProductListName, kRecordName}) {
     ShowProgress(g_uninstall.progDir + name);
     if (!RemoveFile(g_uninstall.progDir + name)) g_uninstall.leftOver = true;

@@ -94,7 +94,7 @@ void AddCleanup(Cleanup& cleanup, const Product& p) {
 // program directory, a registry value, a registered library, two associations (the second one
 // `takenExt`, which the sibling product takes over) and a nested folder tree.
 void BuildProduct(TestInstaller& installer, const Product& p, const std::string& vendor,
-                  bool withLibrary) {
+                  bool withLibrary, const std::string& settings = "") {
   std::string tasks =
       "Task1=0|" + p.tag + " Desk|" + p.exe + "|0||\r\n"
       "Task2=1|Sub\\Menu Link|" + p.exe + "|0||\r\n"
@@ -109,7 +109,7 @@ void BuildProduct(TestInstaller& installer, const Product& p, const std::string&
   int count = 10;
   if (withLibrary) tasks += "Task" + std::to_string(++count) + "=9|%ProgDir%|kvtestdll.dll|1\r\n";
   installer.SetSetupIni(
-      "[Settings]\r\nProgExe=" + p.exe + "\r\n"
+      "[Settings]\r\nProgExe=" + p.exe + "\r\n" + settings +
       "[Info]\r\nTitel=" + p.tag + "\r\nVersion=1.0\r\nGUID=" + p.guid + "\r\n"
       "[StartMenue]\r\nDefaultDir=" + vendor + "\\" + p.tag + "\r\nProgLink=" + p.tag + "\r\n"
       "Help=help\\manual.txt\r\nURL=https://example.com\r\nExe=bin\\extra.exe\r\n"
@@ -165,17 +165,6 @@ void ExpectAllMade(const std::vector<Made>& made, bool exists, const char* when)
   for (const Made& m : made) EXPECT_EQ(m.exists(), exists) << m.what << " " << when;
 }
 
-// Runs an uninstaller command line with a private temporary folder, answering its windows.
-InstallerRun Uninstall(const std::string& commandLine, const std::string& temp,
-                       const std::vector<DialogAnswer>& answers = {}) {
-  ProgramRunOptions options;
-  options.commandLine = commandLine;
-  options.environment = {{"TMP", temp}, {"TEMP", temp}};
-  options.helperFolder = temp;
-  options.answers = answers;
-  return RunAnswering(options);
-}
-
 // The uninstaller's own file, and its working copy in the temporary folder, go after it ended.
 void ExpectUninstallerGone(const std::string& dir, const std::string& temp) {
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(dir + "uninstall.exe"); }, 20000))
@@ -229,7 +218,7 @@ TEST(Uninstall, QuietRemovesWhatTheInstallationMadeAndNothingElse) {
   ASSERT_TRUE(WriteFileText(p.dir + "help\\mine.txt", "mine"));
 
   const std::string temp = FreshFolder(installer.folder() + "untemp\\");
-  InstallerRun run = Uninstall("\"" + p.dir + "uninstall.exe\" /Q", temp);
+  InstallerRun run = RunUninstaller("\"" + p.dir + "uninstall.exe\" /Q", temp);
   EXPECT_EQ(run.exitCode, kUninstallRemoved);
   EXPECT_TRUE(run.dialogs.empty()) << "/Q shows nothing";
   ExpectUninstallerGone(p.dir, temp);
@@ -268,10 +257,10 @@ TEST(Uninstall, QuietRemovesWhatTheInstallationMadeAndNothingElse) {
   ExpectAllMade(made, true, "after the second installation");
   EXPECT_EQ(ReadFileText(p.dir + "my notes.txt"), "mine");
   // ...and goes again; then the sibling, after which the vendor's menu folder is gone.
-  EXPECT_EQ(Uninstall("\"" + p.dir + "uninstall.exe\" /Q", temp).exitCode, kUninstallRemoved);
+  EXPECT_EQ(RunUninstaller("\"" + p.dir + "uninstall.exe\" /Q", temp).exitCode, kUninstallRemoved);
   ExpectUninstallerGone(p.dir, temp);
   ExpectAllMade(made, false, "after the second removal");
-  EXPECT_EQ(Uninstall("\"" + sibling.dir + "uninstall.exe\" /Q", temp).exitCode,
+  EXPECT_EQ(RunUninstaller("\"" + sibling.dir + "uninstall.exe\" /Q", temp).exitCode,
             kUninstallRemoved);
   ExpectUninstallerGone(sibling.dir, temp);
   EXPECT_FALSE(FolderExists(sibling.dir)) << "a program directory without user files goes";
@@ -280,6 +269,72 @@ TEST(Uninstall, QuietRemovesWhatTheInstallationMadeAndNothingElse) {
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, "Software\\KvUninstTest\\" + sibling.tag));
   EXPECT_TRUE(FolderExists(p.sharedFolder)) << "a copy's folder is not the product's";
   EXPECT_EQ(CountFolderEntries(p.sharedFolder), 0);
+}
+
+// The interactive run, started by the programs list's command as written, in a program directory
+// whose path has a blank: the question answered both ways, then deleting everything both ways.
+TEST(Uninstall, AUserAnswersTheQuestionsOfTheRecordsLanguage) {
+  const std::string vendor = Tag("AskVendor");
+  TestInstaller installer("uninstall-interactive");
+  Product p = Describe(Tag("Ask"), vendor, installer);
+  p.dir = installer.folder() + "My Tool\\";
+  Cleanup cleanup;
+  AddCleanup(cleanup, p);
+  BuildProduct(installer, p, vendor, false, "Language=German.lng\r\n");
+  // The record carries the texts of the language the user installed in.
+  const std::string title = p.tag + " entfernen";
+  const std::string question = "Soll " + p.tag + " entfernt werden?";
+  const std::string deleteAll = "Auch alle eigenen Dateien loeschen?";
+  installer.AddSetupFile("German.lng",
+                         "[Uninstaller]\r\nTitel=" + title + "\r\nMsg=" + question +
+                             "\r\nDelAll=" + deleteAll + "\r\nStatus=Alles entfernt.\r\n"
+                             "Ready=Fertig\r\n");
+  ASSERT_TRUE(installer.Build()) << installer.error();
+  const std::string temp = FreshFolder(installer.folder() + "untemp\\");
+  const std::vector<Made> made = WhatTheInstallationMade(p);
+  auto install = [&] {
+    ASSERT_EQ(installer.RunQuiet("\"/P:" + p.dir + "\"").exitCode, 0);
+    ExpectAllMade(made, true, "after the installation");
+    ASSERT_TRUE(WriteFileText(p.dir + "my notes.txt", "mine"));
+  };
+  // As the system's programs list does: the command as written, unquoted or quoted.
+  auto programsListCommand = [&] {
+    return RegText(HKEY_LOCAL_MACHINE, kEntryRoot + p.guid, "UninstallString");
+  };
+  const DialogAnswer outcome{" " + title, kUninstallOk, "Alles entfernt."};
+
+  install();
+  ASSERT_EQ(programsListCommand(), p.dir + "uninstall.exe");
+  InstallerRun no = RunUninstaller(programsListCommand(), temp, {{title, IDNO, question}});
+  EXPECT_EQ(no.exitCode, kUninstallCancelled);
+  ASSERT_EQ(no.dialogs.size(), 1u);
+  EXPECT_TRUE(no.dialogs[0].answered);
+  ExpectAllMade(made, true, "after the answer No");
+  EXPECT_TRUE(WaitUntil([&] { return CountFolderEntries(temp) == 0; }, 20000));
+
+  InstallerRun keep = RunUninstaller(
+      programsListCommand(), temp, {{title, IDYES, question}, {title, IDNO, deleteAll}, outcome});
+  EXPECT_EQ(keep.exitCode, kUninstallRemoved);
+  ASSERT_EQ(keep.dialogs.size(), 3u);
+  for (const ShownDialog& dialog : keep.dialogs) EXPECT_TRUE(dialog.answered) << dialog.title;
+  EXPECT_NE(keep.dialogs[2].text.find("Fertig"), std::string::npos) << keep.dialogs[2].text;
+  EXPECT_NE(keep.dialogs[2].text.find(p.tag), std::string::npos) << "the product's name";
+  ExpectUninstallerGone(p.dir, temp);
+  ExpectAllMade(made, false, "after the removal");
+  EXPECT_EQ(ReadFileText(p.dir + "my notes.txt"), "mine");
+  EXPECT_EQ(CountFolderEntries(p.dir), 1);
+
+  // Again, and this time the user's files go too: the whole program directory.
+  install();
+  ASSERT_TRUE(WriteFileText(p.dir + "help\\mine.txt", "mine"));
+  InstallerRun all = RunUninstaller(
+      "\"" + programsListCommand() + "\"", temp,
+      {{title, IDYES, question}, {title, IDYES, deleteAll}, outcome});
+  EXPECT_EQ(all.exitCode, kUninstallRemoved);
+  EXPECT_EQ(all.dialogs.size(), 3u);
+  ExpectUninstallerGone(p.dir, temp);
+  ExpectAllMade(made, false, "after deleting everything");
+  EXPECT_TRUE(WaitUntil([&] { return !FolderExists(p.dir); }, 20000));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "program_run.h"
 
 #include <cstring>
+#include <map>
 
 #include "ui/window.h"
 #include "win32_helpers.h"
@@ -33,15 +34,22 @@ std::string ProcessImage(DWORD processId) {
 struct WindowSearch {
   DWORD processId;
   std::string helperFolder;
+  std::map<DWORD, bool>* known;  // processes looked at before: theirs or not
   std::vector<HWND> found;
 };
 
-bool IsOurProcess(const WindowSearch& search, DWORD owner) {
+bool IsOurProcess(WindowSearch& search, DWORD owner) {
   if (owner == search.processId) return true;
   if (search.helperFolder.empty()) return false;
+  auto known = search.known->find(owner);
+  if (known != search.known->end()) return known->second;
   std::string image = ProcessImage(owner);
-  return image.size() > search.helperFolder.size() &&
-         _strnicmp(image.c_str(), search.helperFolder.c_str(), search.helperFolder.size()) == 0;
+  bool ours = image.size() > search.helperFolder.size() &&
+              _strnicmp(image.c_str(), search.helperFolder.c_str(),
+                        search.helperFolder.size()) == 0;
+  // A process that could not be read yet (just starting) is asked again next time.
+  if (!image.empty()) (*search.known)[owner] = ours;
+  return ours;
 }
 
 BOOL CALLBACK CollectWindows(HWND window, LPARAM param) {
@@ -88,6 +96,7 @@ InstallerRun RunAnswering(const ProgramRunOptions& options) {
   const std::vector<DialogAnswer>& answers = options.answers;
   std::vector<bool> used(answers.size(), false);
   std::vector<HWND> handled;
+  std::map<DWORD, bool> knownProcesses;
   DWORD start = GetTickCount();
   for (;;) {
     if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
@@ -97,7 +106,7 @@ InstallerRun RunAnswering(const ProgramRunOptions& options) {
       CloseHandle(process.hProcess);
       return run;
     }
-    WindowSearch search{process.dwProcessId, options.helperFolder, {}};
+    WindowSearch search{process.dwProcessId, options.helperFolder, &knownProcesses, {}};
     EnumWindows(CollectWindows, reinterpret_cast<LPARAM>(&search));
     for (HWND window : search.found) {
       bool seen = false;
@@ -136,4 +145,14 @@ InstallerRun RunAnswering(const ProgramRunOptions& options) {
   CloseHandle(process.hProcess);
   run.exitCode = static_cast<int>(code);
   return run;
+}
+
+InstallerRun RunUninstaller(const std::string& commandLine, const std::string& temp,
+                            const std::vector<DialogAnswer>& answers) {
+  ProgramRunOptions options;
+  options.commandLine = commandLine;
+  options.environment = {{"TMP", temp}, {"TEMP", temp}};
+  options.helperFolder = temp;
+  options.answers = answers;
+  return RunAnswering(options);
 }

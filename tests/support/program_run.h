@@ -44,3 +44,8 @@ struct ProgramRunOptions {
 // Answers each expected window once, in any order; closes unexpected message boxes with their
 // Cancel, No or OK button. Waits until the started process ends or the time is up (then kills it).
 InstallerRun RunAnswering(const ProgramRunOptions& options);
+
+// Runs an uninstaller command line (the programs list's "UninstallString", as written) with
+// `temp` as its temporary folder, where its working copy runs and shows its windows.
+InstallerRun RunUninstaller(const std::string& commandLine, const std::string& temp,
+                            const std::vector<DialogAnswer>& answers = {});
