@@ -64,5 +64,7 @@ std::string RegistryTaskRecord(uint32_t root, std::string_view key, std::string_
 std::string UpToFirstDot(std::string_view text);
 // English.lng -> English.upd; empty when there is no language file.
 std::string UpdaterFileName(std::string_view languageFile);
+// Where the installation puts the updater's language file, relative to the program directory.
+inline constexpr char kUpdaterLanguagePath[] = "kvIUpd\\raVAzuvavi.lng";
 // The uninstaller's name for the product when ProgLink is empty: App.exe -> App.
 std::string ProgLinkFallback(std::string_view progExe);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/placeholders.h"
+#include "core/text.h"
 #include "core/user_task.h"
 #include "install/folders.h"
 #include "install/script_task.h"
@@ -33,9 +34,10 @@ void CopyUpdaterLanguageFile() {
   if (name.empty() || name.find_first_of("\\/") != std::string::npos) return;
   std::string source = g_run.tempFolder + name;
   if (!FileExists(source)) return;
-  std::string folder = g_run.installDir + "kvIUpd\\";
+  std::string target = g_run.installDir + kUpdaterLanguagePath;
+  std::string folder = FolderPart(target);
   if (!FolderExists(folder)) EnsureFolder(folder);
-  CopyFileA(source.c_str(), (folder + "raVAzuvavi.lng").c_str(), FALSE);
+  CopyFileA(source.c_str(), target.c_str(), FALSE);
 }
 
 void ReadDescriptorAtInstall() {

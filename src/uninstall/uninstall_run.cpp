@@ -10,6 +10,7 @@
 #include "core/safe_paths.h"
 #include "core/text.h"
 #include "core/uninstall_exit_codes.h"
+#include "core/user_task.h"
 #include "platform/admin.h"
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -199,6 +200,11 @@ void RemoveProductFiles() {
     }
     if (!RemoveFile(path)) g_uninstall.leftOver = true;
   }
+  // The installer's copy of the updater's language file is no file of the package.
+  std::string updater = dir + kUpdaterLanguagePath;
+  ShowProgress(updater);
+  if (!RemoveFile(updater)) g_uninstall.leftOver = true;
+  RemoveEmptyFolders(FolderPart(updater), dir);
   // Deepest first; a folder that still holds anything (the user's files) stays.
   for (const std::string& folder : g_uninstall.list.folders) {
     ShowProgress(dir + folder);

@@ -11,6 +11,7 @@
 #include "core/uninstall_exit_codes.h"
 #include "install/folders.h"
 #include "installer_builder.h"
+#include "platform/registry.h"
 #include "program_run.h"
 #include "uninstall/progress_window.h"
 #include "win32_helpers.h"
@@ -117,6 +118,10 @@ void BuildProduct(TestInstaller& installer, const Product& p, const std::string&
       "[Task]\r\nDesktop=1\r\nStartMenu=1\r\n"
       "[UserTask]\r\nNumber=" + std::to_string(count) + "\r\n" + tasks);
   installer.AddSetupFile("extra.txt", "extra");
+  // The updater's language file the installation copies beside the package's files.
+  installer.AddSetupFile("English.lng", "[Install]\r\n");
+  installer.AddSetupFile("English.upd", "updater");
+  installer.AddSetupFile("German.upd", "updater");
   installer.AddProductHelper(p.exe);
   installer.AddProductHelper("bin\\extra.exe");
   installer.AddProductFile("help\\manual.txt", "manual");
@@ -138,6 +143,8 @@ std::vector<Made> WhatTheInstallationMade(const Product& p) {
       {"product program", [=] { return FileExists(p.dir + p.exe); }},
       {"nested file", [=] { return FileExists(p.dir + "help\\deep\\deeper\\note.txt"); }},
       {"nested folder", [=] { return FolderExists(p.dir + "help\\deep\\"); }},
+      {"updater language file", [=] { return FileExists(p.dir + "kvIUpd\\raVAzuvavi.lng"); }},
+      {"updater folder", [=] { return FolderExists(p.dir + "kvIUpd\\"); }},
       {"desktop link", [=] { return FileExists(p.desktop + p.tag + ".lnk"); }},
       {"desktop task link", [=] { return FileExists(p.desktop + p.tag + " Desk.lnk"); }},
       {"desktop internet link", [=] { return FileExists(p.desktop + p.tag + " Url.lnk"); }},
@@ -188,7 +195,7 @@ TEST(Uninstall, QuietRemovesWhatTheInstallationMadeAndNothingElse) {
   Cleanup cleanup;
   AddCleanup(cleanup, p);
   AddCleanup(cleanup, sibling);
-  BuildProduct(installer, p, vendor, true);
+  BuildProduct(installer, p, vendor, true, "Language=English.lng\r\n");
   ASSERT_TRUE(installer.Build()) << installer.error();
   // The sibling takes the first product's second extension over.
   BuildProduct(siblingInstaller, sibling, vendor, false);
@@ -213,6 +220,8 @@ TEST(Uninstall, QuietRemovesWhatTheInstallationMadeAndNothingElse) {
                         p.takenExt,
                     "Application"),
             sibling.exe);
+  // The install settings a wizard run keeps for the next installation.
+  ASSERT_EQ(WriteRegistryText(HKEY_CURRENT_USER, p.settingsKey, "InstallDir", p.dir), 2);
   // Files of the user: beside the product and in one of its folders.
   ASSERT_TRUE(WriteFileText(p.dir + "my notes.txt", "mine"));
   ASSERT_TRUE(WriteFileText(p.dir + "help\\mine.txt", "mine"));
