@@ -169,8 +169,12 @@ void RunAfterProgram(const AfterProgram& after) {
   DeleteFolderFiles(after.folder);
 }
 
-int ProductListSteps() {
-  return static_cast<int>(g_uninstall.list.files.size() + g_uninstall.list.folders.size());
+// The steps the progress counts: every task, the record's six start-menu links and its desktop
+// link, every line of the list, the updater's language file, and the entry, the install
+// settings, the list and the record.
+int StepCount() {
+  return static_cast<int>(g_uninstall.data.tasks.size() + kRecordStartMenuCount + 1 +
+                          g_uninstall.list.files.size() + g_uninstall.list.folders.size() + 1 + 4);
 }
 
 void ReadProductList() {
@@ -287,7 +291,7 @@ void OfferToDeleteEverything() {
 
 int RemoveEverything() {
   AfterProgram after = CopyAfterProgram();
-  OpenProgressWindow(static_cast<int>(g_uninstall.data.tasks.size()) + 7 + ProductListSteps() + 4);
+  OpenProgressWindow(StepCount());
   RemoveTaskRecords();
   RemoveStartMenuAndDesktopLinks();
   RemoveAssociationPrograms();
