@@ -71,8 +71,9 @@ for name in demo corpus; do
   dir=$work/$name
   files=$(find "$dir/product" -type f | wc -l)
   raw=$(du -sb "$dir/product" | cut -f1)
+  # No uninstaller on either side: the NSIS installer writes none either.
   "$kvpack" build "$dir/setup" --stub "$stub" -o "$dir/Setup.exe" --product "$dir/product" \
-    --level "$level" >/dev/null
+    --level "$level" --no-uninstaller >/dev/null
   cat >"$dir/nsis.nsi" <<EOF
 Unicode false
 SetCompressor zlib

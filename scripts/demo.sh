@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job: build the installer stub, the demo program and kvpack, build DemoSetup.exe from
-# examples/demo, install it quietly under Wine and show what was installed where.
+# The main job: build the installer stub, the uninstaller, the demo program and kvpack, build
+# DemoSetup.exe from examples/demo, install it quietly under Wine and show what was installed
+# where; then uninstall it the way the system's programs list does and show that nothing is left.
 # KV_WIN32_BUILD and KV_NATIVE_BUILD choose other build folders than the presets' ones.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,7 +16,7 @@ if [ -z "${KV_WIN32_BUILD:-}" ]; then
 else
   cmake -S . -B "$win32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 fi
-cmake --build "$win32" -j "$jobs" --target kestravon DemoApp
+cmake --build "$win32" -j "$jobs" --target kestravon uninstall DemoApp
 if [ -z "${KV_NATIVE_BUILD:-}" ]; then
   cmake --preset native >/dev/null
 else
@@ -72,4 +73,40 @@ record="$drive_c/Program Files/Kestravon Demo/uninstall.dat"
 if [ -f "$record" ]; then
   echo "uninstall.dat, first lines:"
   tr -d '\r' <"$record" | head -12 | sed 's/^/  /'
+fi
+
+echo
+echo "== uninstalling quietly, with the installed-programs entry's command"
+command=$(scripts/wine-run.sh reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid" \
+  /v UninstallString 2>/dev/null | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
+echo "UninstallString: $command"
+set +e
+scripts/with-display.sh scripts/wine-run.sh "$command" /Q
+code=$?
+set -e
+echo "uninstall.exe /Q ended with exit code $code"
+# The uninstaller's working copy removes its starter and the folder once that has ended.
+WINEPREFIX=$prefix wineserver -w
+
+echo
+echo "== what is left"
+left=0
+for dir in "$drive_c/Program Files/Kestravon Demo" "$drive_c/Program Files (x86)/Kestravon Demo"; do
+  if [ -e "$dir" ]; then
+    left=1
+    echo "program directory still there: C:${dir#"$drive_c"}"
+    (cd "$dir" && find . -mindepth 1 | sort | sed 's|^\./|  |')
+  fi
+done
+# Wine keeps the desktop in its home folder; its own menu entries (.desktop files) mirror the
+# links for Linux desktops and are not part of the Windows system.
+links=$( (find "$drive_c" -iname 'Kestravon Demo*'; find "$(dirname "$prefix")/home" -iname 'Kestravon Demo*.lnk') \
+  2>/dev/null | sed "s|^$drive_c|C:|" || true)
+if [ -n "$links" ]; then left=1; echo "shortcuts or folders still there:"; echo "$links" | sed 's/^/  /'; fi
+if scripts/wine-run.sh reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid" >/dev/null 2>&1; then
+  left=1
+  echo "installed-programs entry still there"
+fi
+if [ "$left" = 0 ]; then
+  echo "nothing is left: no program directory, no shortcuts, no installed-programs entry"
 fi

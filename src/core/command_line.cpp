@@ -6,8 +6,14 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Takes the next argument off `rest`; an empty view at the end of the text.
-std::string_view NextArgument(std::string_view& rest) {
+// The value of /P, /S and /R starts at the fourth character; the third only separates it.
+std::string_view ValueOf(std::string_view arg) {
+  return arg.size() > 3 ? arg.substr(3) : std::string_view();
+}
+
+}  // namespace
+
+std::string_view NextCommandArgument(std::string_view& rest) {
   size_t i = 0;
   while (i < rest.size() && IsBlank(rest[i])) ++i;
   rest.remove_prefix(i);
@@ -26,18 +32,11 @@ std::string_view NextArgument(std::string_view& rest) {
   return arg;
 }
 
-// The value of /P, /S and /R starts at the fourth character; the third only separates it.
-std::string_view ValueOf(std::string_view arg) {
-  return arg.size() > 3 ? arg.substr(3) : std::string_view();
-}
-
-}  // namespace
-
 CommandLine ParseCommandLine(std::string_view argumentsAfterProgramName) {
   CommandLine result;
   std::string_view rest = argumentsAfterProgramName;
   for (;;) {
-    std::string_view arg = NextArgument(rest);
+    std::string_view arg = NextCommandArgument(rest);
     if (arg.empty()) break;  // the end, or an empty argument such as ""
     if (arg.size() < 2 || arg[0] != '/') continue;
     switch (UpperAscii(arg[1])) {

@@ -18,6 +18,11 @@ struct CommandLine {
 // and is not examined.
 CommandLine ParseCommandLine(std::string_view argumentsAfterProgramName);
 
+// Takes the next argument off `rest`: blanks and tabs skipped, then either a quoted argument up
+// to the next quote (taken without the quotes) or the text up to the next blank. An empty view
+// at the end of the text.
+std::string_view NextCommandArgument(std::string_view& rest);
+
 // The part of a full command line (as GetCommandLineA gives it) after the program's own name,
 // which may be quoted and contain blanks.
 std::string_view ArgumentsAfterProgramName(std::string_view commandLine);

@@ -104,6 +104,11 @@ void ReadSecondPass(IniDocument& ini, SetupDescriptor& setup, const InstallSetti
   setup.scriptFile = ini.ReadString("ScriptFile");
 }
 
+bool WantsUninstaller(IniDocument& ini) {
+  ini.SelectGroup("Task");
+  return ReadFlag(ini, "NoUninstall") == 0;
+}
+
 void ReadInstallTimeValues(IniDocument& ini, SetupDescriptor& setup) {
   ini.SelectGroup("Info");
   setup.date = ini.ReadString("Date");

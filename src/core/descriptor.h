@@ -74,6 +74,10 @@ void ReadSecondPass(IniDocument& ini, SetupDescriptor& setup, const InstallSetti
                     FolderLookup folders);
 void ReadInstallTimeValues(IniDocument& ini, SetupDescriptor& setup);
 
+// [Task] NoUninstall as the installer holds it (low 8 bits): 0 asks for the uninstall record, and
+// kvpack then delivers the uninstaller.
+bool WantsUninstaller(IniDocument& ini);
+
 // Derived values, exposed for the wizard and for tests.
 // Last component of the default program directory, after a "%...%" prefix when there is one.
 std::string ProductSubfolder(std::string_view defaultDir);

@@ -66,5 +66,7 @@ std::string UpToFirstDot(std::string_view text);
 // lng\B.lng -> lng\B.upd. Empty when there is no language file or the name would leave the
 // folder (absolute, with a drive, or stepping upwards).
 std::string UpdaterFileName(std::string_view languageFile);
+// Where the installation puts the updater's language file, relative to the program directory.
+inline constexpr char kUpdaterLanguagePath[] = "kvIUpd\\raVAzuvavi.lng";
 // The uninstaller's name for the product when ProgLink is empty: App.exe -> App.
 std::string ProgLinkFallback(std::string_view progExe);

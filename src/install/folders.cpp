@@ -1,31 +1,15 @@
 #include "install/folders.h"
 
-#include <shlobj.h>
-
 #include <cstring>
 
 #include "core/placeholders.h"
 #include "platform/handles.h"
 #include "platform/registry.h"
+#include "platform/system_info.h"
 #include "platform/system_library.h"
 
 namespace {
 constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-
-std::string ShellFolder(int kind) {
-  LPITEMIDLIST list = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(nullptr, kind, &list)) || !list) return {};
-  char path[MAX_PATH] = {};
-  BOOL ok = SHGetPathFromIDListA(list, path);
-  CoTaskMemFree(list);
-  return ok ? std::string(path) : std::string();
-}
-
-std::string SystemFolder(bool windows) {
-  char path[MAX_PATH];
-  UINT n = windows ? GetWindowsDirectoryA(path, MAX_PATH) : GetSystemDirectoryA(path, MAX_PATH);
-  return (n == 0 || n >= MAX_PATH) ? std::string() : std::string(path, n);
-}
 
 std::string PureBasicFolder() {
   HKEY root = IsNtFamily() ? HKEY_CLASSES_ROOT : HKEY_LOCAL_MACHINE;
@@ -56,8 +40,8 @@ std::string IonicWind(const char* key, const char* fallback) {
 
 std::string Resolve(int kind) {
   switch (kind) {
-    case kFolderSystem: return SystemFolder(false);
-    case kFolderWindows: return SystemFolder(true);
+    case kFolderSystem: return SystemFolderPath(false);
+    case kFolderWindows: return SystemFolderPath(true);
     case kFolderQuickLaunch:
       // Without an application data folder the result stays relative.
       return FolderValue(ResolveFolder(kFolderAppData)) +
@@ -70,7 +54,7 @@ std::string Resolve(int kind) {
     case kFolderAurora: return IonicWind("Software\\IonicWind\\Aurora\\PATHS", "\\Aurora\\");
     case kFolderEmergence:
       return IonicWind("Software\\IonicWind\\Emergence BASIC\\PATHS", "\\EBDev\\");
-    default: return ShellFolder(kind);
+    default: return ShellFolderPath(kind);
   }
 }
 
@@ -105,4 +89,3 @@ bool EnsureFolder(const std::string& path) {
   return makeSure && makeSure(WithBackslash(path).c_str());
 }
 
-bool IsNtFamily() { return (GetVersion() & 0x00FF0000) != 0; }

@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "platform/system_info.h"  // IsNtFamily
+
 std::string ResolveFolder(int kind);
 std::string ExpandFolderPlaceholders(const std::string& path, bool relativeToProgramFiles);
 std::string WithBackslash(const std::string& path);
 bool EnsureFolder(const std::string& path);
-bool IsNtFamily();

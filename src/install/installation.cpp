@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/placeholders.h"
+#include "core/text.h"
 #include "core/user_task.h"
 #include "install/folders.h"
 #include "install/script_task.h"
@@ -50,10 +51,10 @@ void CopyUpdaterLanguageFile() {
   if (name.empty()) return;
   std::string source = g_run.tempFolder + name;
   if (!FileExists(source)) return;
-  std::string folder = g_run.installDir + "kvIUpd\\";
+  std::string target = g_run.installDir + kUpdaterLanguagePath;
+  std::string folder = FolderPart(target);
   if (!FolderExists(folder)) EnsureFolder(folder);
-  if (!CopyFileA(source.c_str(), (folder + "raVAzuvavi.lng").c_str(), FALSE))
-    g_run.filesNotWritten = true;
+  if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) g_run.filesNotWritten = true;
 }
 
 void ReadDescriptorAtInstall() {

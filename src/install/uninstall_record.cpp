@@ -8,6 +8,7 @@
 #include "core/ini_document.h"
 #include "core/interface_texts.h"
 #include "core/text.h"
+#include "core/uninstall_data.h"
 #include "core/user_task.h"
 #include "install/shortcuts.h"
 #include "platform/files.h"
@@ -68,24 +69,8 @@ void WriteSettings(IniDocument& record) {
 }
 
 void WriteLanguage(IniDocument& record) {
-  struct Entry {
-    const char* key;
-    const char* group;
-    const char* text;
-  };
-  static constexpr Entry kEntries[] = {
-      {"Titel", "Uninstaller", "Titel"},        {"Msg", "Uninstaller", "Msg"},
-      {"Version", "Uninstaller", "Version"},    {"UninstInfo", "Uninstaller", "UninstInfo"},
-      {"DelAll", "Uninstaller", "DelAll"},      {"Error", "Uninstaller", "Error"},
-      {"Mutex", nullptr, nullptr},              {"Status", "Uninstaller", "Status"},
-      {"Logon", "LoginAdmin", "Window"},        {"User", "LoginAdmin", "User"},
-      {"Password", "LoginAdmin", "Password"},   {"RQ_Titel", "Requester", "RQ7_Titel"},
-      {"RQ_Msg", "Requester", "RQ7_Msg"},       {"OK", "Uninstaller", "OK"},
-      {"Cancel", "Uninstaller", "Cancel"},      {"Ready", "Uninstaller", "Ready"},
-      {"Login", "Buttons", "Login"},
-  };
   record.SelectGroup("Language");
-  for (const Entry& entry : kEntries) {
+  for (const RecordText& entry : kRecordTexts) {
     if (entry.group)
       record.WriteString(entry.key, Text(entry.group, entry.text));
     else  // the running-product warning is two texts joined by "|"

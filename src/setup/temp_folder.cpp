@@ -1,41 +1,16 @@
 #include "setup/temp_folder.h"
 
 #include <windows.h>
-#include <objbase.h>
 
 #include "platform/files.h"
 #include "platform/run_state.h"
-#include "platform/system_library.h"
-
-namespace {
-std::string SystemTempFolder() {
-  char buffer[MAX_PATH + 1];
-  DWORD n = GetTempPathA(sizeof buffer, buffer);
-  if (n == 0 || n >= sizeof buffer) return {};
-  std::string path(buffer, n);
-  // Looked up at run time: the long form is not available on the oldest systems.
-  using GetLongPathNameFn = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
-  auto getLong = ProcAddress<GetLongPathNameFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
-  if (getLong) {
-    char longPath[MAX_PATH + 1];
-    DWORD m = getLong(path.c_str(), longPath, sizeof longPath);
-    if (m > 0 && m < sizeof longPath) path.assign(longPath, m);
-  }
-  return path;
-}
-}  // namespace
+#include "platform/system_info.h"
 
 std::string MakeTempFolderPath() {
-  GUID guid;
-  if (FAILED(CoCreateGuid(&guid))) return {};
-  wchar_t wide[40];
-  if (StringFromGUID2(guid, wide, 40) != 39) return {};
-  char text[40];
-  if (!WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr)) return {};
+  std::string guid = NewGuidText();
   std::string folder = SystemTempFolder();
-  if (folder.empty()) return {};
-  if (folder.back() != '\\') folder += '\\';
-  return folder + text + "\\";
+  if (guid.empty() || folder.empty()) return {};
+  return folder + guid + "\\";
 }
 
 bool CreateTempFolder(const std::string& path) {

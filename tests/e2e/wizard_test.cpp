@@ -193,7 +193,10 @@ TEST(Wizard, WalksThePagesInstallsAndFinishes) {
       "Create additional Links",
   };
   EXPECT_EQ(wizard.ListLines(kProgressList), expectedLines);
-  const int total = static_cast<int>(FileSizeOf(dir + program) + 200000);
+  // The bar counts the bytes of the product package's files, the uninstaller among them.
+  const int total = static_cast<int>(FileSizeOf(dir + program) + 200000 +
+                                     FileSizeOf(dir + "uninstall.exe") +
+                                     FileSizeOf(dir + "uninstall.lst"));
   EXPECT_EQ(wizard.ProgressMaximum(kProgressBar), total);
   EXPECT_EQ(wizard.ProgressPosition(kProgressBar), total);
   EXPECT_TRUE(wizard.Visible(kRunProgramCheck));

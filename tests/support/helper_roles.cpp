@@ -31,11 +31,18 @@ void RunHelperRole(const std::string& role) {
     if (mutex) CloseHandle(mutex);
     ExitProcess(0);
   }
-  if (role == "record") {
+  if (role == "record" || role.rfind("record:", 0) == 0) {
     char folder[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, folder);
     std::string text = std::string(GetCommandLineA()) + "\n" + folder + "\n";
-    HANDLE file = CreateFileA("helper-record.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    std::string path = "helper-record.txt";
+    if (role != "record") {
+      path = role.substr(7);
+      char installDir[MAX_PATH] = {};
+      GetEnvironmentVariableA("InstallDir", installDir, MAX_PATH);
+      text += std::string(installDir) + "\n";
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       DWORD written = 0;

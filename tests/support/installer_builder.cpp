@@ -24,46 +24,19 @@ std::string FirstExisting(std::initializer_list<std::string> candidates) {
   return *candidates.begin();
 }
 
-std::string WindowText(HWND window) {
-  char text[2048] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-struct DialogSearch {
-  DWORD processId;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectDialogs(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<DialogSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char className[64] = {};
-  GetClassNameA(window, className, sizeof className);
-  if (owner == search->processId && IsWindowVisible(window) && strcmp(className, "#32770") == 0)
-    search->found.push_back(window);
-  return TRUE;
-}
-
-// Presses a button of a dialog in another process by its control number.
-bool Press(HWND dialog, int button) {
-  HWND control = GetDlgItem(dialog, button);
-  if (!control) return false;
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-               reinterpret_cast<LPARAM>(control));
-  return true;
-}
-
 }  // namespace
 
 std::string StubPath() { return BuildDir() + "kestravon.exe"; }
+
+std::string UninstallerPath() { return BuildDir() + "uninstall.exe"; }
 
 std::string KvpackPath() {
   return FirstExisting({BuildDir() + "kvpack.exe", BuildDir() + "tools\\kvpack\\kvpack.exe"});
 }
 
 std::string HelperProgramPath() { return BuildDir() + "kvhelper.exe"; }
+
+std::string TestLibraryPath() { return BuildDir() + "kvtestdll.dll"; }
 
 TestInstaller::TestInstaller(const std::string& name) : folder_(MakeTestFolder(name)) {}
 
@@ -75,10 +48,16 @@ void TestInstaller::AddProductFile(const std::string& relativePath, const std::s
   productFiles_.emplace_back(relativePath, content);
 }
 
-void TestInstaller::AddSetupHelper(const std::string& name) { setupHelpers_.push_back(name); }
+void TestInstaller::AddSetupHelper(const std::string& name) {
+  setupCopies_.emplace_back(name, HelperProgramPath());
+}
 
 void TestInstaller::AddProductHelper(const std::string& relativePath) {
-  productHelpers_.push_back(relativePath);
+  AddProductCopy(relativePath, HelperProgramPath());
+}
+
+void TestInstaller::AddProductCopy(const std::string& relativePath, const std::string& sourcePath) {
+  productCopies_.emplace_back(relativePath, sourcePath);
 }
 
 void TestInstaller::SetEnvironment(const std::string& name, const std::string& value) {
@@ -94,10 +73,10 @@ bool TestInstaller::Build() {
   bool ok = WriteFileText(setup + "setup.ini", setupIni_);
   for (const auto& [name, content] : setupFiles_) ok = ok && WriteTreeFile(setup, name, content);
   for (const auto& [name, content] : productFiles_) ok = ok && WriteTreeFile(product, name, content);
-  for (const auto& [folder, names] : {std::pair{setup, setupHelpers_}, {product, productHelpers_}})
-    for (const std::string& name : names)
+  for (const auto& [folder, copies] : {std::pair{setup, setupCopies_}, {product, productCopies_}})
+    for (const auto& [name, source] : copies)
       ok = ok && WriteTreeFile(folder, name, "") &&
-           CopyFileA(HelperProgramPath().c_str(), (folder + name).c_str(), FALSE);
+           CopyFileA(source.c_str(), (folder + name).c_str(), FALSE);
   if (!ok) {
     error_ = "cannot write the setup or product folder below " + folder_;
     return false;
@@ -143,59 +122,17 @@ InstallerRun TestInstaller::Run(const std::string& exePath, const std::string& a
 }
 
 InstallerRun RunInstaller(const std::string& commandLine, const std::string& workFolder,
-                          const std::string& tempFolder, const EnvironmentChanges& environmentChanges,
+                          const std::string& tempFolder, const EnvironmentChanges& environment,
                           const std::vector<DialogAnswer>& answers, DWORD timeoutMs) {
-  InstallerRun run;
-  std::string command = commandLine;
-  EnvironmentChanges changes = environmentChanges;
-  changes.emplace_back("TMP", tempFolder);
-  changes.emplace_back("TEMP", tempFolder);
-  std::string environment = EnvironmentBlock(changes);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, environment.data(),
-                      workFolder.c_str(), &startup, &process))
-    return run;
-  CloseHandle(process.hThread);
-
-  std::vector<bool> used(answers.size(), false);
-  std::vector<HWND> handled;
-  DWORD start = GetTickCount();
-  for (;;) {
-    if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
-    if (GetTickCount() - start > timeoutMs) {
-      TerminateProcess(process.hProcess, 1);
-      WaitForSingleObject(process.hProcess, 5000);
-      CloseHandle(process.hProcess);
-      return run;
-    }
-    DialogSearch search{process.dwProcessId, {}};
-    EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&search));
-    for (HWND dialog : search.found) {
-      bool seen = false;
-      for (HWND old : handled) seen = seen || old == dialog;
-      if (seen) continue;  // answered already, still closing
-      Sleep(100);  // let the box finish drawing before it is read and answered
-      ShownDialog shown;
-      shown.title = WindowText(dialog);
-      HWND text = GetDlgItem(dialog, 0xFFFF);
-      if (text) shown.text = WindowText(text);
-      bool pressed = false;
-      for (size_t i = 0; i < answers.size() && !pressed; ++i)
-        if (!used[i] && answers[i].title == shown.title && Press(dialog, answers[i].button))
-          used[i] = pressed = shown.answered = true;
-      for (int button : {IDCANCEL, IDNO, IDOK})
-        if (!pressed) pressed = Press(dialog, button);
-      handled.push_back(dialog);
-      run.dialogs.push_back(shown);
-    }
-  }
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  run.exitCode = static_cast<int>(code);
-  return run;
+  ProgramRunOptions options;
+  options.commandLine = commandLine;
+  options.workingFolder = workFolder;
+  options.environment = environment;
+  options.environment.emplace_back("TMP", tempFolder);
+  options.environment.emplace_back("TEMP", tempFolder);
+  options.answers = answers;
+  options.timeoutMs = timeoutMs;
+  return RunAnswering(options);
 }
 
 std::vector<IniLine> ReadIniLines(const std::string& path) {

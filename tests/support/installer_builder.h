@@ -9,25 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "program_run.h"
 #include "wizard_driver.h"
-
-// A dialog the installer is expected to show, and the button (IDYES, IDNO, IDOK...) to press.
-struct DialogAnswer {
-  std::string title;  // exact window title
-  int button;
-};
-
-// A dialog window the installer showed while it ran.
-struct ShownDialog {
-  std::string title;
-  std::string text;     // the message text of a message box (static control 0xFFFF)
-  bool answered = false;  // it matched an expected answer; otherwise it was closed by the test
-};
-
-struct InstallerRun {
-  int exitCode = -1;  // -1: not started or killed after the time limit
-  std::vector<ShownDialog> dialogs;
-};
 
 class TestInstaller {
  public:
@@ -43,6 +26,8 @@ class TestInstaller {
   // parameter or by KV_HELPER_ROLE (helper_roles.h).
   void AddSetupHelper(const std::string& name);
   void AddProductHelper(const std::string& relativePath);
+  // A copy of a file of the build tree (a test library, for example) as a file of the product.
+  void AddProductCopy(const std::string& relativePath, const std::string& sourcePath);
   // An environment variable the installer runs with (and so every program it starts).
   void SetEnvironment(const std::string& name, const std::string& value);
   // Builds a split installer: the product package beside it (the descriptor's Split is the
@@ -81,8 +66,8 @@ class TestInstaller {
   std::string setupIni_;
   std::vector<std::pair<std::string, std::string>> setupFiles_;
   std::vector<std::pair<std::string, std::string>> productFiles_;
-  std::vector<std::string> setupHelpers_;
-  std::vector<std::string> productHelpers_;
+  std::vector<std::pair<std::string, std::string>> setupCopies_;    // name, source
+  std::vector<std::pair<std::string, std::string>> productCopies_;  // relative path, source
   std::vector<std::pair<std::string, std::string>> environment_;
   bool split_ = false;
   std::string exePath_;
@@ -92,14 +77,16 @@ class TestInstaller {
 // Runs `commandLine` (an installer) in `workFolder` with TMP and TEMP set to `tempFolder` and the
 // `environment` changes; answers and closes its dialogs as TestInstaller::RunQuiet describes.
 InstallerRun RunInstaller(const std::string& commandLine, const std::string& workFolder,
-                          const std::string& tempFolder,
-                          const std::vector<std::pair<std::string, std::string>>& environment,
+                          const std::string& tempFolder, const EnvironmentChanges& environment,
                           const std::vector<DialogAnswer>& answers, DWORD timeoutMs);
 
-// The stub, the packer and the helper program of this build tree (Win32 paths).
+// The stub, the uninstaller, the packer, the helper program and the test library of this build
+// tree (Win32 paths).
 std::string StubPath();
+std::string UninstallerPath();
 std::string KvpackPath();
 std::string HelperProgramPath();
+std::string TestLibraryPath();
 
 // An INI file as its lines appear: group, key and value with surrounding blanks removed, keys
 // before the first group with an empty group. Comment lines are left out.

@@ -173,6 +173,8 @@ TEST_F(Kvpack, BuildAppendsTheSetupPackageToTheStub) {
   WriteFile(setup / "scripts" / "after.vbs", Text("' nothing\r\n"));
   const std::vector<uint8_t> stub = Text(std::string(5000, 'M') + "Pack");
   WriteFile(root_ / "stub.exe", stub);
+  const std::vector<uint8_t> uninstaller = Text("MZ uninstaller");
+  WriteFile(root_ / "uninstall.exe", uninstaller);
 
   const std::string exe = Str(root_ / "Setup.exe");
   ASSERT_EQ(Run({"build", Str(setup), "--stub", Str(root_ / "stub.exe"), "-o", exe, "--product",
@@ -180,6 +182,9 @@ TEST_F(Kvpack, BuildAppendsTheSetupPackageToTheStub) {
             0)
       << error_;
   EXPECT_TRUE(warnings_.empty()) << warnings_;
+  EXPECT_NE(out_.find("added uninstall.exe (14 bytes) and uninstall.lst (9 entries)"),
+            std::string::npos)
+      << out_;
   const std::vector<uint8_t> image = ReadFile(exe);
   ASSERT_GT(image.size(), stub.size());
   EXPECT_TRUE(std::equal(stub.begin(), stub.end(), image.begin())) << "stub kept unchanged";
@@ -194,10 +199,17 @@ TEST_F(Kvpack, BuildAppendsTheSetupPackageToTheStub) {
   // setup.pck inside is the product package: extract the setup, then the product from it.
   ASSERT_EQ(Run({"extract", exe, Str(root_ / "temp")}), 0) << error_;
   ASSERT_EQ(Run({"extract", Str(root_ / "temp" / "setup.pck"), Str(root_ / "installed")}), 0) << error_;
+  // It also holds the uninstaller from beside the stub and the list of the product's own files.
   const auto expected = Snapshot(product);
-  const auto installed = Snapshot(root_ / "installed");
-  ASSERT_EQ(installed.size(), expected.size());
+  auto installed = Snapshot(root_ / "installed");
+  ASSERT_EQ(installed.size(), expected.size() + 2);
   for (const auto& [name, file] : expected) EXPECT_EQ(installed.at(name).first, file.first) << name;
+  EXPECT_EQ(installed.at("uninstall.exe").first, uninstaller);
+  const std::vector<uint8_t> list = installed.at("uninstall.lst").first;
+  EXPECT_EQ(std::string(list.begin(), list.end()),
+            "app.exe\r\nempty.dat\r\nemptyfolder\\\r\nhelp\\\r\nhelp\\deep\\\r\n"
+            "help\\deep\\deeper\\\r\nhelp\\deep\\deeper\\note.txt\r\nhelp\\manual.txt\r\n"
+            "r\xE9sum\xE9 \x80.txt\r\n");
 
   // The descriptor asks for a split package that the build does not make: a warning.
   ASSERT_EQ(Run({"build", Str(setup), "--stub", Str(root_ / "stub.exe"), "-o", exe, "--product",
@@ -209,6 +221,82 @@ TEST_F(Kvpack, BuildAppendsTheSetupPackageToTheStub) {
   ASSERT_TRUE(ReadPackageDirectory(ReadFile(exe), dir));
   for (const auto& e : dir.entries) EXPECT_NE(e.name, "setup.pck");
   ASSERT_EQ(Run({"verify", Str(root_ / "Setup.pkj")}), 0) << error_;
+}
+
+// The names in the product package of a setup built with these arguments after the usual ones.
+TEST_F(Kvpack, TheUninstallerComesUnlessNotWantedOrTheVendorHasOne) {
+  const fs::path setup = root_ / "setup";
+  const fs::path product = root_ / "product";
+  WriteFile(product / "app.exe", Text("app"));
+  WriteFile(root_ / "stub.exe", Text("MZ"));
+  WriteFile(root_ / "uninstall.exe", Text("MZ ours"));
+  WriteFile(root_ / "other" / "my-uninstaller.exe", Text("MZ other"));
+  const std::string exe = Str(root_ / "Setup.exe");
+  auto productNames = [&]() {
+    std::vector<std::string> names;
+    EXPECT_EQ(Run({"extract", exe, Str(root_ / "temp")}), 0) << error_;
+    std::vector<uint8_t> pck = ReadFile(root_ / "temp" / "setup.pck");
+    PackageDirectory dir;
+    EXPECT_TRUE(ReadPackageDirectory(pck, dir));
+    for (const auto& e : dir.entries) names.push_back(e.name);
+    fs::remove_all(root_ / "temp");
+    return names;
+  };
+  struct Case {
+    const char* what;
+    std::string ini;
+    std::vector<std::string> extra;     // arguments after the usual ones
+    const char* vendorFile;             // a file the product folder holds besides app.exe
+    std::vector<std::string> names;     // the product package's entries
+    const char* note;                   // in the build output
+  } cases[] = {
+      {"default", "[Task]\r\n", {}, nullptr, {"app.exe", "uninstall.exe", "uninstall.lst"},
+       "added uninstall.exe"},
+      {"NoUninstall=256 counts as 0", "[Task]\r\nNoUninstall=256\r\n", {}, nullptr,
+       {"app.exe", "uninstall.exe", "uninstall.lst"}, "added uninstall.exe"},
+      {"explicit uninstaller", "", {"--uninstaller", Str(root_ / "other" / "my-uninstaller.exe")},
+       nullptr, {"app.exe", "uninstall.exe", "uninstall.lst"}, "added uninstall.exe"},
+      {"NoUninstall", "[Task]\r\nNoUninstall=1\r\n", {}, nullptr, {"app.exe"}, "NoUninstall"},
+      {"--no-uninstaller", "", {"--no-uninstaller"}, nullptr, {"app.exe"}, "--no-uninstaller"},
+      {"vendor's own", "", {}, "Uninstall.EXE", {"Uninstall.EXE", "app.exe"}, "its own"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(setup);
+    WriteFile(setup / "setup.ini", Text("[Settings]\r\nSplit=0\r\n" + c.ini));
+    if (c.vendorFile) WriteFile(product / c.vendorFile, Text("MZ vendor"));
+    std::vector<std::string> args = {"build", Str(setup), "--stub", Str(root_ / "stub.exe"),
+                                     "-o",    exe,        "--product", Str(product)};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ASSERT_EQ(Run(args), 0) << c.what << ": " << error_;
+    EXPECT_NE(out_.find(c.note), std::string::npos) << c.what << ": " << out_;
+    EXPECT_EQ(productNames(), c.names) << c.what;
+    if (c.vendorFile) fs::remove(product / c.vendorFile);
+  }
+  ASSERT_EQ(Run({"build", Str(setup), "--stub", Str(root_ / "stub.exe"), "-o", exe, "--product",
+                 Str(product), "--uninstaller", Str(root_ / "other" / "my-uninstaller.exe")}),
+            0);
+  ASSERT_EQ(Run({"extract", exe, Str(root_ / "temp")}), 0) << error_;
+  ASSERT_EQ(Run({"extract", Str(root_ / "temp" / "setup.pck"), Str(root_ / "installed")}), 0);
+  EXPECT_EQ(ReadFile(root_ / "installed" / "uninstall.exe"), Text("MZ other"));
+
+  // Refused, each with one line: no uninstaller where it is looked for, a list of the vendor's
+  // own in the way, and both options at once.
+  fs::remove(root_ / "uninstall.exe");
+  EXPECT_NE(Run({"build", Str(setup), "--stub", Str(root_ / "stub.exe"), "-o", exe, "--product",
+                 Str(product)}),
+            0);
+  EXPECT_NE(error_.find("uninstall.exe"), std::string::npos) << error_;
+  EXPECT_NE(error_.find("--no-uninstaller"), std::string::npos) << error_;
+  EXPECT_EQ(error_.find('\n'), std::string::npos) << error_;
+  WriteFile(root_ / "uninstall.exe", Text("MZ ours"));
+  WriteFile(product / "UNINSTALL.LST", Text("x"));
+  EXPECT_NE(Run({"build", Str(setup), "--stub", Str(root_ / "stub.exe"), "-o", exe, "--product",
+                 Str(product)}),
+            0);
+  EXPECT_NE(error_.find("uninstall.lst"), std::string::npos) << error_;
+  EXPECT_NE(Run({"build", Str(setup), "--stub", Str(root_ / "stub.exe"), "-o", exe, "--product",
+                 Str(product), "--no-uninstaller", "--uninstaller", Str(root_ / "uninstall.exe")}),
+            0);
 }
 
 TEST_F(Kvpack, RefusesWhatCannotBePackedWithOneLineNamingTheFile) {
@@ -416,7 +504,7 @@ TEST_F(Kvpack, SplitPackageIsNamedAfterTheSetupWhateverItsCase) {
     SCOPED_TRACE(name);
     const fs::path exe = root_ / name;
     ASSERT_EQ(Run({"build", Str(root_ / "s"), "--stub", Str(root_ / "stub.exe"), "-o", Str(exe),
-                   "--product", Str(product), "--split"}),
+                   "--product", Str(product), "--split", "--no-uninstaller"}),
               0)
         << error_;
     ASSERT_EQ(Run({"verify", Str(root_ / expected)}), 0) << error_;
@@ -434,7 +522,7 @@ TEST_F(Kvpack, SignedSetupIsReadBeforeItsCertificateTable) {
     WriteFile(root_ / "stub.exe", pe_image::Unsigned(stubSize));
     const std::string exe = Str(root_ / "Setup.exe");
     ASSERT_EQ(Run({"build", Str(root_ / "s"), "--stub", Str(root_ / "stub.exe"), "-o", exe,
-                   "--product", Str(product)}),
+                   "--product", Str(product), "--no-uninstaller"}),
               0)
         << error_;
     ASSERT_EQ(Run({"list", exe}), 0) << error_;

@@ -23,6 +23,11 @@ const char kHelp[] =
     "                              setup executable: the stub with the setup folder appended,\n"
     "                              the product folder as setup.pck inside it or, with --split,\n"
     "                              beside it as Setup.pkj\n"
+    "        [--uninstaller uninstall.exe | --no-uninstaller]\n"
+    "                              the product package gets the uninstaller (default:\n"
+    "                              uninstall.exe beside the stub) and uninstall.lst, the\n"
+    "                              list of its files, unless setup.ini sets [Task]\n"
+    "                              NoUninstall or the product has its own uninstall.exe\n"
     "  list FILE                   entries of a package or setup executable\n"
     "  verify FILE                 decode every entry and check its checksum\n"
     "  extract FILE DIR            unpack a package or setup executable into DIR\n"
@@ -54,8 +59,9 @@ bool ReadSourceDateEpoch(TimeRule& times, std::string& error) {
 int Run(const std::vector<std::string>& args, std::string& out, std::string& warnings,
         std::string& error) {
   std::vector<std::string> positional;
-  std::string output, stub, product;
+  std::string output, stub, product, uninstallerPath;
   bool split = false;
+  bool noUninstaller = false;
   PackLevel level = PackLevel::Normal;
   TimeRule times;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -89,6 +95,10 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& war
       if (!value(product)) return 2;
     } else if (a == "--split") {
       split = true;
+    } else if (a == "--uninstaller") {
+      if (!value(uninstallerPath)) return 2;
+    } else if (a == "--no-uninstaller") {
+      noUninstaller = true;
     } else if (a == "-l" || a == "--level") {
       std::string text;
       if (!value(text)) return 2;
@@ -139,9 +149,21 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& war
       error = "build needs --stub kestravon.exe";
       return 2;
     }
-    return CmdBuild(Utf8Path(positional[1]), Utf8Path(stub), Utf8Path(output),
-                    product.empty() ? fs::path() : Utf8Path(product), split, level, times,
-                    out, warnings, error);
+    if (noUninstaller && !uninstallerPath.empty()) {
+      error = "--uninstaller and --no-uninstaller exclude each other";
+      return 2;
+    }
+    BuildRequest request;
+    request.setupDir = Utf8Path(positional[1]);
+    request.stub = Utf8Path(stub);
+    request.output = Utf8Path(output);
+    if (!product.empty()) request.productDir = Utf8Path(product);
+    request.split = split;
+    request.uninstaller.add = !noUninstaller;
+    if (!uninstallerPath.empty()) request.uninstaller.path = Utf8Path(uninstallerPath);
+    request.level = level;
+    request.times = times;
+    return CmdBuild(request, out, warnings, error);
   }
   if (command == "list") {
     if (!need(1, false)) return 2;

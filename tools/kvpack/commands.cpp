@@ -4,9 +4,11 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/descriptor.h"
 #include "core/ini_document.h"
 #include "core/package_format.h"
 #include "core/package_writer.h"
+#include "core/product_list.h"
 #include "core/text.h"
 #include "kvpack_internal.h"
 
@@ -23,8 +25,9 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, std::
       writer.AddFolder(item.name, item.creationTime, item.lastWriteTime);
       continue;
     }
-    std::vector<uint8_t> content;
-    if (!ReadWhole(item.path, content, error)) return false;
+    std::vector<uint8_t> read;
+    if (!item.path.empty() && !ReadWhole(item.path, read, error)) return false;
+    const std::vector<uint8_t>& content = item.path.empty() ? item.data : read;
     if (!writer.AddFile(item.name, content, item.creationTime, item.lastWriteTime, data))
       return Fail(error, writer.Error().find("2 GiB") != std::string::npos &&
                                  writer.Error().find("package") != std::string::npos
@@ -47,14 +50,17 @@ uint64_t TotalBytes(const std::vector<SourceItem>& items) {
   return total;
 }
 
-// Builds a standalone package of a folder in memory (the product package of a setup).
-bool PackTreeInMemory(const fs::path& dir, PackLevel level, const TimeRule& times,
-                      std::vector<uint8_t>& package, uint64_t& newestWrite, std::string& error) {
-  std::vector<SourceItem> items;
-  if (!CollectTree(dir, times, items, error)) return false;
-  newestWrite = 0;
+// The newest last-write time of the files among the items.
+uint64_t NewestWrite(const std::vector<SourceItem>& items) {
+  uint64_t newest = 0;
   for (const SourceItem& item : items)
-    if (!item.folder) newestWrite = std::max(newestWrite, item.lastWriteTime);
+    if (!item.folder) newest = std::max(newest, item.lastWriteTime);
+  return newest;
+}
+
+// Builds a standalone package of a folder's items in memory (the product package of a setup).
+bool PackItemsInMemory(const std::vector<SourceItem>& items, const fs::path& dir, PackLevel level,
+                       std::vector<uint8_t>& package, std::string& error) {
   PackageWriter writer(0, level);
   Progress progress("kvpack: packing product", TotalBytes(items));
   package.clear();
@@ -230,9 +236,79 @@ int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, const 
   return 0;
 }
 
-int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& output,
-             const fs::path& productDir, bool split, PackLevel level, const TimeRule& times,
-             std::string& out, std::string& warnings, std::string& error) {
+namespace {
+
+bool IsRootFile(const SourceItem& item, const char* name) {
+  return !item.folder && EqualsNoCase(item.name, name);
+}
+
+// Adds kvpack's uninstaller and the list of the product's own files and folders to the product
+// items, unless the vendor delivers an uninstaller of its own or none is wanted. `note` tells
+// which happened, for the build output.
+bool AddUninstaller(std::vector<SourceItem>& items, const fs::path& productDir, const fs::path& stub,
+                    const UninstallerChoice& choice, const TimeRule& times, bool wanted,
+                    std::string& note, std::string& error) {
+  if (!choice.add) {
+    note = "uninstaller left out (--no-uninstaller)";
+    return true;
+  }
+  if (!wanted) {
+    note = "uninstaller left out: setup.ini sets [Task] NoUninstall";
+    return true;
+  }
+  if (std::any_of(items.begin(), items.end(),
+                  [](const SourceItem& i) { return IsRootFile(i, "uninstall.exe"); })) {
+    note = "the product folder has its own uninstall.exe: it is delivered instead of kvpack's";
+    return true;
+  }
+  if (std::any_of(items.begin(), items.end(),
+                  [](const SourceItem& i) { return EqualsNoCase(i.name, kProductListName) ||
+                                                   EqualsNoCase(i.name, std::string(kProductListName) + "\\"); }))
+    return Fail(error, productDir,
+                std::string("holds an ") + kProductListName + ", which kvpack writes itself");
+
+  const fs::path path = choice.path.empty() ? stub.parent_path() / "uninstall.exe" : choice.path;
+  SourceItem program;
+  program.name = "uninstall.exe";
+  if (!ReadWhole(path, program.data, error)) {
+    error += " (the uninstaller: give --uninstaller PATH, or --no-uninstaller)";
+    return false;
+  }
+  program.size = program.data.size();
+  if (!ReadFileTimes(path, program.creationTime, program.lastWriteTime))
+    return Fail(error, path, "cannot read the file's times");
+  ApplyTimeRule(times, program);
+
+  std::vector<std::string> names;
+  for (const SourceItem& item : items) names.push_back(item.name);
+  const std::string text = ProductListText(names);
+  SourceItem list;
+  list.name = kProductListName;
+  list.data.assign(text.begin(), text.end());
+  list.size = list.data.size();
+  // The list's times follow its content, so equal inputs still give equal packages.
+  list.creationTime = list.lastWriteTime = NewestWrite(items);
+
+  note = "added uninstall.exe (" + std::to_string(program.size) + " bytes) and " +
+         kProductListName + " (" + std::to_string(names.size()) + " entries) to the product package";
+  items.push_back(std::move(program));
+  items.push_back(std::move(list));
+  std::sort(items.begin(), items.end(),
+            [](const SourceItem& a, const SourceItem& b) { return a.name < b.name; });
+  return true;
+}
+
+}  // namespace
+
+int CmdBuild(const BuildRequest& request, std::string& out, std::string& warnings,
+             std::string& error) {
+  const fs::path& setupDir = request.setupDir;
+  const fs::path& stub = request.stub;
+  const fs::path& output = request.output;
+  const fs::path& productDir = request.productDir;
+  const bool split = request.split;
+  const PackLevel level = request.level;
+  const TimeRule& times = request.times;
   std::vector<uint8_t> stubBytes;
   if (!ReadWhole(stub, stubBytes, error)) return 1;
   // A signature covers the file as it was signed: anything appended afterwards breaks it.
@@ -247,6 +323,7 @@ int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& out
   if (!CollectTree(setupDir, times, items, error)) return 1;
 
   // The descriptor's Split value must agree with where the product package goes.
+  bool wantsUninstaller = true;
   const auto ini = std::find_if(items.begin(), items.end(), [](const SourceItem& i) {
     return !i.folder && EqualsNoCase(i.name, "setup.ini");
   });
@@ -262,6 +339,7 @@ int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& out
     if (iniSplit != split)
       warnings += "warning: " + Show(ini->path) + ": [Settings] Split=" + (iniSplit ? "1" : "0") +
                   " but the package is built " + (split ? "with" : "without") + " --split\n";
+    wantsUninstaller = WantsUninstaller(document);
   }
 
   if (split && productDir.empty()) return Fail(error, output, "--split needs --product"), 1;
@@ -269,14 +347,20 @@ int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& out
   const fs::path splitPath = split ? Utf8Path(SplitPackagePath(Show(output))) : fs::path();
 
   std::vector<uint8_t> product;
+  std::string uninstallerNote;
   if (!productDir.empty()) {
     const bool clash = std::any_of(items.begin(), items.end(), [](const SourceItem& i) {
       return i.name == "setup.pck";
     });
     if (clash && !split)
       return Fail(error, setupDir, "holds a setup.pck and --product makes another"), 1;
-    uint64_t newest = 0;
-    if (!PackTreeInMemory(productDir, level, times, product, newest, error)) return 1;
+    std::vector<SourceItem> productItems;
+    if (!CollectTree(productDir, times, productItems, error)) return 1;
+    const uint64_t newest = NewestWrite(productItems);
+    if (!AddUninstaller(productItems, productDir, stub, request.uninstaller, times, wantsUninstaller,
+                        uninstallerNote, error))
+      return 1;
+    if (!PackItemsInMemory(productItems, productDir, level, product, error)) return 1;
     if (split) {
       if (!WriteWhole(splitPath, product, error)) return 1;
     } else {
@@ -284,7 +368,8 @@ int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& out
       pck.name = "setup.pck";
       pck.size = product.size();
       pck.creationTime = pck.lastWriteTime = newest;
-      items.push_back(pck);
+      pck.data = product;
+      items.push_back(std::move(pck));
       std::sort(items.begin(), items.end(),
                 [](const SourceItem& a, const SourceItem& b) { return a.name < b.name; });
     }
@@ -300,16 +385,16 @@ int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& out
       writer.AddFolder(item.name, item.creationTime, item.lastWriteTime);
       continue;
     }
-    std::vector<uint8_t> content;
-    const bool isProduct = item.path.empty();
-    if (!isProduct && !ReadWhole(item.path, content, error)) return 1;
-    const std::vector<uint8_t>& bytes = isProduct ? product : content;
+    std::vector<uint8_t> read;
+    if (!item.path.empty() && !ReadWhole(item.path, read, error)) return 1;
+    const std::vector<uint8_t>& bytes = item.path.empty() ? item.data : read;
     if (!writer.AddFile(item.name, bytes, item.creationTime, item.lastWriteTime, image))
       return Fail(error, output, writer.Error()), 1;
     progress.Advance(bytes.size());
   }
   if (!writer.Finish(image)) return Fail(error, output, writer.Error()), 1;
   if (!WriteWhole(output, image, error)) return 1;
+  if (!uninstallerNote.empty()) out += uninstallerNote + "\n";
   out += "built " + Show(output) + " (" + std::to_string(image.size()) + " bytes, " +
          std::to_string(writer.Entries().size()) + " entries)";
   if (split) out += " and " + Show(splitPath) + " (" + std::to_string(product.size()) + " bytes)";

@@ -139,6 +139,12 @@ bool SourceDateEpochTime(const std::string& text, uint64_t& filetime) {
   return true;
 }
 
+void ApplyTimeRule(const TimeRule& times, SourceItem& item) {
+  if (times.creationFromLastWrite) item.creationTime = item.lastWriteTime;
+  item.creationTime = std::min(item.creationTime, times.latest);
+  item.lastWriteTime = std::min(item.lastWriteTime, times.latest);
+}
+
 bool CollectTree(const fs::path& root, const TimeRule& times, std::vector<SourceItem>& items,
                  std::string& error) {
   items.clear();
@@ -169,9 +175,7 @@ bool CollectTree(const fs::path& root, const TimeRule& times, std::vector<Source
     }
     if (!ReadFileTimes(path, item.creationTime, item.lastWriteTime))
       return Fail(error, path, "cannot read the file's times");
-    if (times.creationFromLastWrite) item.creationTime = item.lastWriteTime;
-    item.creationTime = std::min(item.creationTime, times.latest);
-    item.lastWriteTime = std::min(item.lastWriteTime, times.latest);
+    ApplyTimeRule(times, item);
     items.push_back(std::move(item));
   }
   // Byte order of the package names: a folder ("a\") sorts before everything inside it.

@@ -46,14 +46,27 @@ bool PackageName(const fs::path& relative, std::string& name, std::string& reaso
 
 // ---- Commands (commands.cpp) ----
 
+// Whether and from where `build` adds the uninstaller to the product package.
+struct UninstallerChoice {
+  bool add = true;              // false with --no-uninstaller
+  std::filesystem::path path;   // --uninstaller; empty: uninstall.exe beside the stub
+};
+
 int CmdList(const fs::path& file, std::string& out, std::string& error);
 int CmdVerify(const fs::path& file, std::string& out, std::string& error);
 int CmdExtract(const fs::path& file, const fs::path& target, std::string& out, std::string& error);
 int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, const TimeRule& times,
             std::string& out, std::string& error);
-int CmdBuild(const fs::path& setupDir, const fs::path& stub, const fs::path& output,
-             const fs::path& productDir, bool split, PackLevel level, const TimeRule& times,
-             std::string& out, std::string& warnings, std::string& error);
+// What `kvpack build` is asked to make.
+struct BuildRequest {
+  fs::path setupDir, stub, output, productDir;  // productDir empty: no product package
+  bool split = false;
+  UninstallerChoice uninstaller;
+  PackLevel level = PackLevel::Normal;
+  TimeRule times;
+};
+int CmdBuild(const BuildRequest& request, std::string& out, std::string& warnings,
+             std::string& error);
 
 // A progress bar on a terminal for work of more than a few megabytes.
 class Progress {

@@ -14,7 +14,8 @@ namespace kvpack {
 // One file or folder found below an input folder, in the form it takes in a package.
 struct SourceItem {
   std::string name;  // Windows-1252, backslashes; folders end in a backslash
-  std::filesystem::path path;
+  std::filesystem::path path;     // empty for a file made by kvpack: its content is `data`
+  std::vector<uint8_t> data;
   bool folder = false;
   uint64_t size = 0;
   uint64_t creationTime = 0;  // FILETIME
@@ -36,6 +37,9 @@ struct TimeRule {
   // Times later than this FILETIME are stored as it (SOURCE_DATE_EPOCH).
   uint64_t latest = UINT64_MAX;
 };
+
+// The times of an item as the rule stores them.
+void ApplyTimeRule(const TimeRule& times, SourceItem& item);
 
 // SOURCE_DATE_EPOCH's value, decimal seconds since 1970-01-01 UTC, as a FILETIME. False when the
 // text is not such a number or the time does not fit a FILETIME.
