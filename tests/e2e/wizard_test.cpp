@@ -606,6 +606,8 @@ TEST(WizardLayout, ControlsScaleWithTheScreenResolution) {
   }
   ReleaseDC(nullptr, screen);
   SaveWindowScreenshot(window, "wizard-dpi" + std::to_string(ScreenDpiOfTest()));
+  wizard.Click(kNextButton);
+  SaveWindowScreenshot(window, "wizard-dpi" + std::to_string(ScreenDpiOfTest()) + "-licence");
   wizard.Press(kCancelButton);
   EXPECT_EQ(run->WaitExit(), kExitCancelled);
 }
