@@ -62,7 +62,7 @@ TEST(StartMenuTree, FieldPreselectsTheDeepestExistingFolder) {
 
 TEST(StartMenuTree, RelativePathsLoseEveryOccurrenceOfTheRoot) {
   EXPECT_EQ(RelativeStartMenuPath("C:\\P\\Vendor", "C:\\P\\"), "Vendor");
-  EXPECT_EQ(RelativeStartMenuPath("C:\\P\\Vendor\\C:\\P\\x", "C:\\P\\"), "Vendorx");
+  EXPECT_EQ(RelativeStartMenuPath("C:\\P\\Vendor\\C:\\P\\x", "C:\\P\\"), "Vendor\\x");
   EXPECT_EQ(RelativeStartMenuPath("c:\\p\\Vendor", "C:\\P\\"), "c:\\p\\Vendor") << "case counts";
 }
 
