@@ -2,10 +2,14 @@
 #include <windows.h>
 
 #include "platform/private_heap.h"
+#include "platform/program_start.h"
 #include "setup/run_sequence.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  const ExitCode exitCode = RunSetup(instance);
+// The process starts here (the linker's default entry point name), without the C runtime's
+// start-up code (platform/program_start.h).
+extern "C" void WinMainCRTStartup() {
+  RunGlobalConstructors();
+  const ExitCode exitCode = RunSetup(GetModuleHandleA(nullptr));
   // ExitProcess runs no static destructors, so nothing touches the heap after this.
   DestroyPrivateHeap();
   ExitProcess(exitCode);

@@ -7,6 +7,7 @@
 #include "core/uninstall_command_line.h"
 #include "core/uninstall_exit_codes.h"
 #include "platform/private_heap.h"
+#include "platform/program_start.h"
 #include "platform/system_library.h"
 #include "uninstall/uninstall_run.h"
 #include "uninstall/working_copy.h"
@@ -41,7 +42,10 @@ int Run() {
 }
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+// The process starts here (the linker's default entry point name), without the C runtime's
+// start-up code (platform/program_start.h).
+extern "C" void WinMainCRTStartup() {
+  RunGlobalConstructors();
   int code = Run();
   // ExitProcess runs no static destructors, so nothing touches the heap after this.
   DestroyPrivateHeap();
