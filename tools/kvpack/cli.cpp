@@ -61,6 +61,7 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& war
   std::vector<std::string> positional;
   std::string output, stub, product, uninstallerPath;
   bool split = false;
+  bool strict = false;
   bool noUninstaller = false;
   PackLevel level = PackLevel::Normal;
   TimeRule times;
@@ -95,6 +96,8 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& war
       if (!value(product)) return 2;
     } else if (a == "--split") {
       split = true;
+    } else if (a == "--strict") {
+      strict = true;
     } else if (a == "--uninstaller") {
       if (!value(uninstallerPath)) return 2;
     } else if (a == "--no-uninstaller") {
@@ -159,11 +162,17 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& war
     request.output = Utf8Path(output);
     if (!product.empty()) request.productDir = Utf8Path(product);
     request.split = split;
+    request.strict = strict;
     request.uninstaller.add = !noUninstaller;
     if (!uninstallerPath.empty()) request.uninstaller.path = Utf8Path(uninstallerPath);
     request.level = level;
     request.times = times;
     return CmdBuild(request, out, warnings, error);
+  }
+  if (command == "check") {
+    if (!need(1, false)) return 2;
+    return CmdCheck(Utf8Path(positional[1]), product.empty() ? fs::path() : Utf8Path(product), split,
+                    out, error);
   }
   if (command == "list") {
     if (!need(1, false)) return 2;

@@ -61,11 +61,15 @@ int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, const 
 struct BuildRequest {
   fs::path setupDir, stub, output, productDir;  // productDir empty: no product package
   bool split = false;
+  bool strict = false;  // stop when kvpack check finds errors
   UninstallerChoice uninstaller;
   PackLevel level = PackLevel::Normal;
   TimeRule times;
 };
 int CmdBuild(const BuildRequest& request, std::string& out, std::string& warnings,
+             std::string& error);
+// kvpack check: the findings go to `out`; the result is 1 when there are errors.
+int CmdCheck(const fs::path& setupDir, const fs::path& productDir, bool split, std::string& out,
              std::string& error);
 
 // A progress bar on a terminal for work of more than a few megabytes.
