@@ -11,6 +11,7 @@
 #include "core/product_list.h"
 #include "core/text.h"
 #include "kvpack_internal.h"
+#include "manifest_level.h"
 #include "setup_check.h"
 
 namespace kvpack {
@@ -320,6 +321,12 @@ int CmdBuild(const BuildRequest& request, std::string& out, std::string& warning
                 "the stub is signed, and appending the setup package would break its signature: "
                 "build from the unsigned stub and sign the built setup"),
            1;
+  // Only the copy in the installer changes; the stub file stays as it is.
+  if (!request.elevation.empty()) {
+    std::string reason;
+    if (!SetElevationLevel(stubBytes, request.elevation, reason))
+      return Fail(error, stub, "cannot set the execution level " + request.elevation + ": " + reason), 1;
+  }
   std::vector<SourceItem> items;
   if (!CollectTree(setupDir, times, items, error)) return 1;
 
