@@ -321,14 +321,20 @@ class IniScanner {
         message += " (and " + std::to_string(encodingLines_ - 1) + " more lines)";
       report_.Warning(encodingLine_, message);
     }
-    for (const auto& [group, keys] : headerless_) {
+    for (const auto& [group, keys] : misplaced_) {
       std::string names;
       for (const std::string& key : keys.second) names += (names.empty() ? "" : ", ") + key;
-      report_.Warning(keys.first, names + (keys.second.size() == 1 ? " belongs" : " belong") +
-                                      " in [" + group + "], but the file has no [" + group +
-                                      "] header: the installer ignores " +
-                                      (keys.second.size() == 1 ? "it" : "them") +
-                                      " where " + (keys.second.size() == 1 ? "it stands" : "they stand"));
+      const bool one = keys.second.size() == 1;
+      if (headers_.count(Upper(group)))
+        report_.Warning(keys.first, names + (one ? " stands" : " stand") +
+                                        " before the first group and " + (one ? "is" : "are") +
+                                        " never read; " + (one ? "it belongs" : "they belong") +
+                                        " in [" + group + "]");
+      else
+        report_.Warning(keys.first, names + (one ? " belongs" : " belong") + " in [" + group +
+                                        "], but the file has no [" + group +
+                                        "] header: the installer ignores " + (one ? "it" : "them") +
+                                        " where " + (one ? "it stands" : "they stand"));
     }
   }
 
@@ -420,15 +426,13 @@ class IniScanner {
     }
     if (state_ == State::BeforeFirstGroup) {
       if (quiet_) return;
-      std::string message = "key " + Quote(key) + " stands before the first group and is never read";
       for (const Schema::Group& g : schema_.groups) {
         if (const std::string* k = KnownKey(g, key)) {
-          message += "; it belongs in [" + g.name + "]";
-          Suggested(g.name, *k);
-          break;
+          Misplaced(number, g, *k);
+          return;
         }
       }
-      report_.Warning(number, message);
+      report_.Warning(number, "key " + Quote(key) + " stands before the first group and is never read");
       return;
     }
     if (taskKey) {
@@ -468,6 +472,16 @@ class IniScanner {
     scan_.tasks[task] = {number, quiet_};
   }
 
+  // A known key standing where the installer does not look for it: one finding for all the keys
+  // of its group, since one missing header misplaces them all.
+  void Misplaced(size_t number, const Schema::Group& group, const std::string& key) {
+    auto& entry = misplaced_[group.name];
+    if (entry.second.empty()) entry.first = number;
+    entry.second.push_back(key);
+    Suggested(group.name);
+    Suggested(group.name, key);
+  }
+
   // The same name in another group, else the nearest name in this group, else the nearest
   // anywhere.
   void UnknownKey(size_t number, std::string_view key) {
@@ -475,12 +489,7 @@ class IniScanner {
     for (const Schema::Group& g : schema_.groups) {
       const std::string* same = &g != group_ ? KnownKey(g, key) : nullptr;
       if (same && !headers_.count(Upper(g.name))) {
-        // Its group's header is missing: one finding for all the keys of that group.
-        auto& entry = headerless_[g.name];
-        if (entry.second.empty()) entry.first = number;
-        entry.second.push_back(*same);
-        Suggested(g.name);
-        Suggested(g.name, *same);
+        Misplaced(number, g, *same);
         return;
       }
       if (same) {
@@ -510,7 +519,8 @@ class IniScanner {
   Reporter& report_;
   Scan& scan_;
   std::set<std::string> headers_;  // upper-cased
-  std::map<std::string, std::pair<size_t, std::vector<std::string>>> headerless_;
+  // Group -> the line of its first misplaced key, and the keys.
+  std::map<std::string, std::pair<size_t, std::vector<std::string>>> misplaced_;
   State state_ = State::BeforeFirstGroup;
   const Schema::Group* group_ = nullptr;
   bool quiet_ = false;
@@ -908,7 +918,7 @@ class DescriptorCheck {
     if (fields > shape.fieldCount)
       report_.Warning(line, what + ": the line has " + std::to_string(fields) + " fields; the installer uses the first " +
                                 std::to_string(shape.fieldCount));
-    for (int k = 2; k <= shape.fieldCount && k <= fields; ++k) {
+    for (int k = 2; k <= shape.fieldCount; ++k) {
       const std::string field(TaskField(value, k));
       const std::string named = what + ", " + shape.name[k];
       if (field.empty()) {
