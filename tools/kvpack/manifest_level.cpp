@@ -47,13 +47,13 @@ class PeImage {
       return Why(reason, "the program has no resources");
     resourceRva_ = LoadLe32(file_.data() + directories + kResourceDirectory * 8);
     resourceSize_ = LoadLe32(file_.data() + directories + kResourceDirectory * 8 + 4);
+    if (resourceRva_ == 0 || resourceSize_ == 0) return Why(reason, "the program has no resources");
     const uint64_t table = optional + optionalSize;
     if (sections == 0 || !Fits(table, uint64_t{sections} * 40)) return Why(reason, "damaged section table");
     for (uint32_t i = 0; i < sections; ++i) {
       const uint8_t* s = file_.data() + table + i * 40;
       sections_.push_back({LoadLe32(s + 12), LoadLe32(s + 8), LoadLe32(s + 16), LoadLe32(s + 20)});
     }
-    if (resourceRva_ == 0 || resourceSize_ == 0) return Why(reason, "the program has no resources");
     return true;
   }
 
