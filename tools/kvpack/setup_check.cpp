@@ -695,9 +695,13 @@ class DescriptorCheck {
   }
 
   void ProductFile(const std::string& name, const std::string& value, size_t line) {
-    if (value.empty() || !product_) return;
-    if (HasDriveOrRoot(value) || value.find('%') != std::string::npos) return;
-    if (!product_->Has(value))
+    if (value.empty()) return;
+    if (HasDriveOrRoot(value) || !IsSafeTaskPath(value)) {
+      report_.Error(line, name + " = " + Quote(value) +
+                              " must name a file below the program folder, relative to it (no drive, root or \"..\")");
+      return;
+    }
+    if (product_ && !product_->Has(value))
       report_.Error(line, name + " = " + Quote(value) + " is not in the product folder " +
                               Quote(Show(product_->root())));
   }
