@@ -4,7 +4,6 @@
 #include "setup_check.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,8 +27,6 @@ namespace {
 constexpr size_t kLongLine = 4096;
 // Names and values quoted in messages are cut after this many characters.
 constexpr size_t kShownLength = 40;
-// Windows paths and the installer's path checks stop below this length.
-constexpr size_t kPathLimit = 260;
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -606,9 +603,9 @@ std::vector<PlaceholderName> AllPlaceholders() {
 class DescriptorCheck {
  public:
   DescriptorCheck(const CheckRequest& request, const FolderIndex& setup, const FolderIndex* product,
-                  const Scan& scan, Reporter& report, std::vector<Finding>& findings)
+                  Scan& scan, Reporter& report, std::vector<Finding>& findings)
       : request_(request), setup_(setup), product_(product), scan_(scan), report_(report),
-        findings_(findings), ini_(const_cast<IniDocument&>(scan.document)) {}
+        findings_(findings), ini_(scan.document) {}
 
   void Run() {
     for (const DescriptorKey* k = DescriptorKeysBegin(); k != DescriptorKeysEnd(); ++k) {
@@ -683,7 +680,7 @@ class DescriptorCheck {
       report_.Error(line, name + " = " + Quote(value) + " is not in the setup folder: " +
                               (k.id == kKeyBeforeSetup
                                    ? "the installer stops with \"The installation is damaged or some files are missing.\""
-                                   : std::string(k.role == KeyRole::SetupScript ? "it never runs" : "it never runs")));
+                                   : std::string("it never runs")));
       return;
     }
     if (k.role == KeyRole::SetupScript) {
@@ -1031,7 +1028,7 @@ class DescriptorCheck {
   const Scan& scan_;
   Reporter& report_;
   std::vector<Finding>& findings_;
-  IniDocument& ini_;
+  IniDocument& ini_;  // the scanned file, read through the installer's own readers
 };
 
 // The files the installer looks for by name: licence and readme texts and the two images.
