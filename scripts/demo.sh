@@ -7,6 +7,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash scripts/bootstrap.sh
+# --wizard: the demo's wizard instead of the quiet installation, as pictures of each page.
+if [ "${1:-}" = "--wizard" ]; then
+  exec bash scripts/screenshots.sh
+fi
 jobs=$(nproc)
 
 win32=${KV_WIN32_BUILD:-build/win32}

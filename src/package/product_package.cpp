@@ -6,6 +6,7 @@
 #include "package/package.h"
 #include "platform/files.h"
 #include "platform/run_state.h"
+#include "platform/test_seams.h"
 #include "ui/login_window.h"
 #include "ui/message_box.h"
 
@@ -38,6 +39,7 @@ void InstallProductPackage(bool showProgress) {
   if (!programDir.empty() && programDir.back() != '\\') programDir += '\\';
   if (!programDir.empty() && !FolderExists(programDir)) {
     WithAdministratorRetry([&] {
+      if (SeamDeniesFolder(SeamFolder::kProgram)) return false;
       CreateFolderPath(programDir);
       return FolderExists(programDir);
     });

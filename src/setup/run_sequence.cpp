@@ -76,8 +76,9 @@ bool StartUp() {
   return RunBeforeSetup();  // a false here leaves the temporary folder for inspection
 }
 
-// The quiet run's own end: no impersonation to end first and no program to start.
+// The quiet run's own end: no program to start.
 void QuietEnd() {
+  EndAdministratorLogin();
   RunAfterSetup();
   DeleteTempFolder();
   if (g_run.restartRequest) PromptForRestart();

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/run_state.h"
 #include "platform/system_info.h"
+#include "platform/test_seams.h"
 
 std::string MakeTempFolderPath() {
   std::string guid = NewGuidText();
@@ -14,6 +15,7 @@ std::string MakeTempFolderPath() {
 }
 
 bool CreateTempFolder(const std::string& path) {
+  if (SeamDeniesFolder(SeamFolder::kTemp)) return false;
   // Only the last component is made; trailing blanks and separators are cut first.
   std::string folder = path;
   while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\\' || folder.back() == '/'))

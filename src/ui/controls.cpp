@@ -90,6 +90,9 @@ bool StyleOf(ControlKind kind, KindStyle& out) {
     case ControlKind::kLink:
       out = {"STATIC", child | SS_LEFT | SS_NOTIFY | SS_NOPREFIX, WS_EX_TRANSPARENT};
       return true;
+    case ControlKind::kDropDownList:
+      out = {"COMBOBOX", child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
+      return true;
     case ControlKind::kPanel:
     case ControlKind::kSunkenPanel:
       break;
@@ -218,3 +221,39 @@ void SetControlChecked(HWND control, bool checked) {
 }
 
 void SetLinkColour(HWND control, COLORREF colour) { SetLinkColours(control, colour); }
+
+void AddChoice(HWND list, const std::string& text) {
+  if (list) SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void SelectChoice(HWND list, int position) {
+  if (list) SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+}
+
+int SelectedChoice(HWND list) {
+  return list ? static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0)) : -1;
+}
+
+HTREEITEM AddTreeItem(HWND tree, HTREEITEM parent, const std::string& label, LPARAM number) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parent ? parent : TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+  insert.item.pszText = const_cast<char*>(label.c_str());
+  insert.item.lParam = number;
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+void SelectTreeItem(HWND tree, HTREEITEM item) {
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+}
+
+LPARAM SelectedTreeItem(HWND tree) {
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (!item) return -1;
+  TVITEMA data{};
+  data.mask = TVIF_PARAM;
+  data.hItem = item;
+  return SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data)) ? data.lParam : -1;
+}

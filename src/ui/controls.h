@@ -4,6 +4,7 @@
 // inside panels). Positions are pixels of the 96-DPI layout in the parent's client area; the
 // layer scales them for the screen (ui/dpi.h).
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,7 @@ enum class ControlKind : uint8_t {
   kImage,          // bitmap or icon (ui/images.h)
   kRichText,       // read-only rich-edit viewer, wrapped to its width, no length limit
   kTreeView,       // lines, expand buttons, lines at the root, sunken
+  kDropDownList,   // a list that drops down, not editable; the height is the dropped height
   kLink,           // one-line label, transparent, hand cursor, link colour while hovered
 };
 
@@ -50,3 +52,15 @@ void SetControlChecked(HWND control, bool checked);
 
 // Link colour of a kLink control while the mouse is over it.
 void SetLinkColour(HWND control, COLORREF colour);
+
+// The items of a kDropDownList: added at the end; the selected position, -1 for none.
+void AddChoice(HWND list, const std::string& text);
+void SelectChoice(HWND list, int position);
+int SelectedChoice(HWND list);
+
+// The items of a kTreeView. An item is added at the end of `parent`'s children (null: at the
+// root) and carries a number of the caller's. Selecting null clears the selection.
+HTREEITEM AddTreeItem(HWND tree, HTREEITEM parent, const std::string& label, LPARAM number);
+void SelectTreeItem(HWND tree, HTREEITEM item);
+// The number of the selected item; -1 when none is selected.
+LPARAM SelectedTreeItem(HWND tree);

@@ -14,7 +14,8 @@ std::string ChooseLanguageFile(std::string_view list) {
   int number = UserLanguageNumber();
   LanguagePick pick = PickLanguageFile(list, number);
   if (pick.detected) g_run.languageNumber = number;
-  if (pick.needsChooser) return ShowLanguageChooser(list);
+  // A quiet run asks no such question: it goes on as if the chooser had been closed.
+  if (pick.needsChooser) return g_run.quiet ? std::string() : ShowLanguageChooser(list);
   return pick.file;
 }
 

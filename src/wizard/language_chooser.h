@@ -4,5 +4,13 @@
 #include <string>
 #include <string_view>
 
-// The file name of the entry the user picked; empty when the window was closed.
+// Numbers of the chooser window and its controls.
+enum : int {
+  kLanguageWindowNumber = 4,
+  kLanguageList = 71,
+  kLanguageOk = 72,
+};
+
+// The file name of the entry the user picked; empty when the window was closed or could not be
+// opened.
 std::string ShowLanguageChooser(std::string_view list);

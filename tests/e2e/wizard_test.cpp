@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/uninstall_exit_codes.h"
 #include "install/folders.h"
 #include "installer_builder.h"
 #include "platform/running_programs.h"
+#include "program_run.h"
 #include "setup/exit_codes.h"
 #include "run_program.h"
+#include "test_paths.h"
 #include "win32_helpers.h"
 #include "wizard/wizard_window.h"
 
@@ -239,6 +242,18 @@ TEST(Wizard, WalksThePagesInstallsAndFinishes) {
   EXPECT_EQ(again->WaitExit(), kExitCancelled);
   EXPECT_FALSE(FileExists(afterMarker)) << "Cancel runs no AfterSetup";
   EXPECT_EQ(CountFolderEntries(installer.TempDir()), 0);
+
+  // What the wizard installed, its uninstaller removes again, started as the system's programs
+  // list starts it.
+  const std::string command = RegText(HKEY_LOCAL_MACHINE, kUninstallKey + guid, "UninstallString");
+  EXPECT_EQ(RunUninstaller(command + " /Q", installer.TempDir()).exitCode, kUninstallRemoved);
+  // Only the file the started program wrote stays: the installation did not make it.
+  EXPECT_TRUE(WaitUntil([&] { return CountFolderEntries(dir) == 1; }, 20000));
+  EXPECT_TRUE(FileExists(dir + "helper-record.txt"));
+  EXPECT_FALSE(FileExists(ResolveFolder(0) + tag + " Walk.lnk"));
+  EXPECT_FALSE(FolderExists(ResolveFolder(2) + tag + "Menu\\"));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey + guid));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, settings));
 }
 
 // A small product whose wizard the tests below open: ProgExe is a program that records being
@@ -290,6 +305,62 @@ int CurrentPage(const WindowDriver& wizard) {
   if (wizard.Visible(kInformationPanel)) return 4;
   if (wizard.Visible(kFinishPanel)) return 5;
   return 0;
+}
+
+// The pictures of the README come from this walk through the demo product.
+TEST(Wizard, DemoSetupWalksToFinish) {
+  const std::string guid = "{5E0C7A52-3D1B-4F8E-A6C4-90B2D7E1F348}";
+  Leftovers leftovers({ResolveFolder(0) + "Kestravon Demo.lnk"},
+                      {ResolveFolder(2) + "Kestravon Demo\\"},
+                      {kUninstallKey + guid, "SOFTWARE\\Kestravon\\" + guid});
+  TestInstaller installer("wizard-demo");
+  const std::string product = installer.folder() + "product\\";
+  ASSERT_TRUE(CopyFolderTree(SourceDir() + "examples\\demo\\product\\", product));
+  ASSERT_TRUE(CopyFileA((BuildDir() + "examples\\DemoApp.exe").c_str(),
+                        (product + "DemoApp.exe").c_str(), FALSE));
+  ASSERT_TRUE(installer.BuildFrom(SourceDir() + "examples\\demo\\setup\\", product))
+      << installer.error();
+  const std::string dir = installer.ProgramDir();
+  auto run = installer.Start("\"/P:" + dir + "\"");
+  HWND window = run->WaitForWindow(" Kestravon Demo 1.0");
+  ASSERT_NE(window, nullptr);
+  WindowDriver wizard(window);
+  wizard.Settle();
+  SaveWindowScreenshot(window, "demo-1-welcome");
+  wizard.Click(kNextButton);
+  ASSERT_EQ(CurrentPage(wizard), 2);
+  wizard.Click(kAcceptOption);
+  SaveWindowScreenshot(window, "demo-2-licence");
+  wizard.Click(kNextButton);
+  ASSERT_EQ(CurrentPage(wizard), 3);
+  SaveWindowScreenshot(window, "demo-3-settings");
+  wizard.Click(kNextButton);
+  ASSERT_EQ(CurrentPage(wizard), 4);
+  SaveWindowScreenshot(window, "demo-4-information");
+  wizard.Click(kNextButton);
+  ASSERT_EQ(CurrentPage(wizard), 5);
+  SaveWindowScreenshot(window, "demo-5-ready");
+  wizard.Press(kInstallButton);
+  ASSERT_TRUE(WaitUntil([&] { return wizard.Visible(kFinishButton); }, 60000));
+  EXPECT_FALSE(wizard.Checked(kRunProgramCheck)) << "the demo does not ask to start itself";
+  wizard.Click(kRunProgramCheck);
+  SaveWindowScreenshot(window, "demo-5-installed");
+  wizard.Press(kFinishButton);
+  EXPECT_EQ(run->WaitExit(), kExitInstalled);
+
+  // What was installed, and the demo program the ticked box started.
+  for (const char* file : {"DemoApp.exe", "readme.txt", "help\\DemoApp.txt",
+                           "help\\images\\window.bmp", "uninstall.exe", "uninstall.dat"})
+    EXPECT_TRUE(FileExists(dir + file)) << file;
+  EXPECT_TRUE(FileExists(ResolveFolder(0) + "Kestravon Demo.lnk"));
+  EXPECT_TRUE(FileExists(ResolveFolder(2) + "Kestravon Demo\\Kestravon Demo.lnk"));
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, "SOFTWARE\\Kestravon\\" + guid, "InstallDir"), dir);
+  HWND demo = nullptr;
+  EXPECT_TRUE(WaitUntil([&] {
+    demo = FindWindowA("KestravonDemoApp", "Kestravon Demo");
+    return demo != nullptr;
+  }));
+  if (demo) PostMessageA(demo, WM_CLOSE, 0, 0);
 }
 
 TEST(Wizard, PagesWithoutTheirTextsAreSkippedBothWays) {
@@ -606,6 +677,8 @@ TEST(WizardLayout, ControlsScaleWithTheScreenResolution) {
   }
   ReleaseDC(nullptr, screen);
   SaveWindowScreenshot(window, "wizard-dpi" + std::to_string(ScreenDpiOfTest()));
+  wizard.Click(kNextButton);
+  SaveWindowScreenshot(window, "wizard-dpi" + std::to_string(ScreenDpiOfTest()) + "-licence");
   wizard.Press(kCancelButton);
   EXPECT_EQ(run->WaitExit(), kExitCancelled);
 }

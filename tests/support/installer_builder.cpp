@@ -28,6 +28,8 @@ std::string FirstExisting(std::initializer_list<std::string> candidates) {
 
 std::string StubPath() { return BuildDir() + "kestravon.exe"; }
 
+std::string SeamsStubPath() { return BuildDir() + "kestravon-seams.exe"; }
+
 std::string UninstallerPath() { return BuildDir() + "uninstall.exe"; }
 
 std::string KvpackPath() {
@@ -92,7 +94,7 @@ bool TestInstaller::BuildFrom(const std::string& setup, const std::string& produ
     return folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
   };
   std::string command = "\"" + KvpackPath() + "\" build \"" + bare(setup) + "\" --stub \"" +
-                        StubPath() + "\" -o \"" + exePath_ + "\" --product \"" + bare(product) +
+                        (stub_.empty() ? StubPath() : stub_) + "\" -o \"" + exePath_ + "\" --product \"" + bare(product) +
                         "\"" + (split_ ? " --split" : "");
   int code = RunWithOutputTo(command, log);
   if (code != 0 || !FileExists(exePath_)) {

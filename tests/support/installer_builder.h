@@ -30,6 +30,8 @@ class TestInstaller {
   void AddProductCopy(const std::string& relativePath, const std::string& sourcePath);
   // An environment variable the installer runs with (and so every program it starts).
   void SetEnvironment(const std::string& name, const std::string& value);
+  // Builds the installer from another stub than the release one (the test build with seams).
+  void SetStub(const std::string& path) { stub_ = path; }
   // Builds a split installer: the product package beside it (the descriptor's Split is the
   // test's to set).
   void SetSplit(bool split) { split_ = split; }
@@ -70,6 +72,7 @@ class TestInstaller {
   std::vector<std::pair<std::string, std::string>> productCopies_;  // relative path, source
   std::vector<std::pair<std::string, std::string>> environment_;
   bool split_ = false;
+  std::string stub_;  // empty: the release stub
   std::string exePath_;
   std::string error_;
 };
@@ -83,6 +86,7 @@ InstallerRun RunInstaller(const std::string& commandLine, const std::string& wor
 // The stub, the uninstaller, the packer, the helper program and the test library of this build
 // tree (Win32 paths).
 std::string StubPath();
+std::string SeamsStubPath();  // the stub with the test seams (platform/test_seams.h)
 std::string UninstallerPath();
 std::string KvpackPath();
 std::string HelperProgramPath();

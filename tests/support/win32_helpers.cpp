@@ -176,6 +176,24 @@ bool WriteFileText(const std::string& path, const std::string& text) {
   return ok;
 }
 
+bool CopyFolderTree(const std::string& from, const std::string& to) {
+  CreateDirectoryA(to.c_str(), nullptr);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((from + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      ok = CopyFolderTree(from + name + "\\", to + name + "\\") && ok;
+    else
+      ok = CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE) && ok;
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return ok;
+}
+
 uint64_t FileSizeOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;

@@ -51,6 +51,8 @@ int CountFolderEntries(const std::string& folder);
 // `folder`): two listings are equal when nothing below was written.
 std::string TreeListing(const std::string& folder, const std::vector<std::string>& skip = {});
 bool WriteFileText(const std::string& path, const std::string& text);  // creates or replaces
+// Copies the folder `from` with everything in it into `to` (both end in a backslash).
+bool CopyFolderTree(const std::string& from, const std::string& to);
 std::string ReadFileText(const std::string& path);                     // empty when unreadable
 uint64_t FileSizeOf(const std::string& path);                           // 0 when missing
 

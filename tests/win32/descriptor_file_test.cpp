@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/interface_texts.h"
+#include "dialog_helpers.h"
 #include "install/folders.h"
 #include "install/install_settings.h"
 #include "install/installation.h"
@@ -194,7 +195,14 @@ TEST_F(DescriptorFile, LanguageIsPickedAndLoadedFromTheTemporaryFolder) {
   for (const Case& c : cases) {
     g_run.languageNumber = 0;
     g_run.setup.language = c.list;
+    // When the chooser shows (no entry for English), the user closes it.
+    const bool chooser = !c.file[0] && c.languageNumber == 9;
+    WindowAnswerer closer(" Kestravon", [](HWND window) {
+      PostMessageA(window, WM_CLOSE, 0, 0);
+      return 0;
+    }, chooser ? 20000 : 1);
     LoadLanguage();
+    EXPECT_EQ(closer.Wait(), chooser) << c.list;
     EXPECT_EQ(g_run.languageFile, c.file) << c.list;
     EXPECT_EQ(g_run.languageNumber, c.languageNumber) << c.list;
     EXPECT_EQ(Text("Buttons", "Next"), c.next) << c.list;
