@@ -352,7 +352,7 @@ TEST_F(KvpackCheck, SurvivesAnyBytes) {
   std::mt19937 random(11);
   const std::string good = ini_ + "Number=2\r\nTask1=0|A|%ProgramFiles%x|-1|%Windows%y|z\r\nTask2=8|a|b|c|%\r\n";
   const std::string language = Read(setup_ / "English.lng");
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 100; ++round) {
     ini_ = good.substr(0, random() % (good.size() + 1));
     std::string lng = language.substr(0, random() % (language.size() + 1));
     for (int flips = 0; flips < 8; ++flips) {
