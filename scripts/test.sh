@@ -35,3 +35,6 @@ scripts/with-display.sh ctest --preset win32 -j "$jobs"
 
 step "the demo installer from native kvpack and kvpack.exe: the same bytes"
 scripts/with-display.sh bash scripts/check-reproducible.sh
+
+step "the CMake recipe: examples/cmake-project makes its installer with kvpack"
+scripts/with-display.sh bash scripts/check-cmake-example.sh

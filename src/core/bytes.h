@@ -1,7 +1,9 @@
 #pragma once
-// Little-endian 32-bit numbers, as the package format and JC blocks store them.
+// Little-endian numbers, as the package format, JC blocks and executable headers store them.
 #include <cstdint>
 #include <vector>
+
+inline uint32_t LoadLe16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
 
 inline uint32_t LoadLe32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;

@@ -4,43 +4,121 @@
 #include "core/text.h"
 
 namespace {
+using T = KeyType;
+using R = KeyRole;
+constexpr DescriptorKey kKeys[] = {
+    // First pass, at start-up
+    {kKeyLanguage, "Settings", "Language", T::Text, R::LanguageList, 0, ""},
+    {kKeyProgExe, "Settings", "ProgExe", T::Text, R::ProductFile, 0, ""},
+    {kKeySplit, "Settings", "Split", T::Flag, R::None, 0, nullptr},
+    {kKeyTitel, "Info", "Titel", T::Text, R::None, 0, "--- unkown ---"},
+    {kKeyVersion, "Info", "Version", T::Text, R::None, 0, ""},
+    {kKeyGuid, "Info", "GUID", T::Text, R::Guid, 0, ""},
+    {kKeyPrgSize, "Info", "PrgSize", T::Text, R::None, 0, ""},
+    {kKeyPrgFlag, "Info", "PrgFlag", T::Number, R::None, 1, nullptr},
+    {kKeyMutexString, "Task", "MutexString", T::Text, R::None, 0, ""},
+    {kKeyBeforeSetup, "UserTask", "BeforeSetup", T::Text, R::SetupProgram, 0, ""},
+    {kKeyBeforeParam, "UserTask", "BeforeParam", T::Text, R::None, 0, ""},
+    {kKeyWhileSetup, "UserTask", "WhileSetup", T::Text, R::SetupProgram, 0, ""},
+    {kKeyWhileParam, "UserTask", "WhileParam", T::Text, R::None, 0, ""},
+    {kKeyAfterSetup, "UserTask", "AfterSetup", T::Text, R::SetupProgram, 0, ""},
+    {kKeyAfterParam, "UserTask", "AfterParam", T::Text, R::None, 0, ""},
+    {kKeyUninst1Prog, "UserTask", "Uninst1Prog", T::Text, R::ProductFile, 0, ""},
+    {kKeyUninst1Param, "UserTask", "Uninst1Param", T::Text, R::None, 0, ""},
+    {kKeyUninst2Prog, "UserTask", "Uninst2Prog", T::Text, R::ProductFile, 0, ""},
+    {kKeyUninst2Param, "UserTask", "Uninst2Param", T::Text, R::None, 0, ""},
+    // Second pass, when the wizard is prepared or the quiet run starts
+    {kKeyWeb, "Info", "Web", T::Text, R::None, 0, ""},
+    {kKeyDefaultDir, "Settings", "DefaultDir", T::Text, R::ProgramFolder, 0, nullptr},
+    {kKeyNoCopyExt, "Settings", "NoCopyExt", T::Text, R::ExtensionList, 0, ""},
+    {kKeyStartMenuDefaultDir, "StartMenue", "DefaultDir", T::Text, R::None, 0, ""},
+    {kKeyProgLink, "StartMenue", "ProgLink", T::Text, R::None, 0, nullptr},
+    {kKeyDesktop, "Task", "Desktop", T::Number, R::None, 0, nullptr},
+    {kKeyProgParameter, "Task", "ProgParameter", T::Text, R::None, 0, ""},
+    {kKeyStartProg, "Task", "StartProg", T::Flag, R::None, 0, nullptr},
+    {kKeyReboot, "Task", "Reboot", T::Flag, R::None, 0, nullptr},
+    {kKeyNoUninstall, "Task", "NoUninstall", T::Flag, R::None, 0, nullptr},
+    {kKeyStartMenu, "Task", "StartMenu", T::Flag, R::None, 0, nullptr},
+    {kKeyScriptFile, "Task", "ScriptFile", T::Text, R::SetupScript, 0, ""},
+    // When Install is pressed, for the progress list
+    {kKeyDate, "Info", "Date", T::Text, R::None, 0, ""},
+    {kKeyAuthor, "Info", "Author", T::Text, R::None, 0, ""},
+    {kKeyEMail, "Info", "EMail", T::Text, R::None, 0, ""},
+    // When the start-menu shortcuts are made
+    {kKeyHelp, "StartMenue", "Help", T::Text, R::ProductFile, 0, ""},
+    {kKeyUrl, "StartMenue", "URL", T::Text, R::None, 0, ""},
+    {kKeyExe, "StartMenue", "Exe", T::Text, R::ProductFile, 0, ""},
+    {kKeyIUpdater, "StartMenue", "IUpdater", T::Flag, R::None, 0, nullptr},
+    {kKeyUnistall, "StartMenue", "Unistall", T::Flag, R::None, 0, nullptr},
+    // When the user tasks run
+    {kKeyTaskNumber, "UserTask", "Number", T::Count, R::None, 0, nullptr},
+    {kKeyTaskLine, "UserTask", "Task", T::TaskLine, R::None, 0, ""},
+};
+static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == kDescriptorKeyCount);
+
+constexpr bool IdsInOrder() {
+  for (size_t i = 0; i < kDescriptorKeyCount; ++i)
+    if (kKeys[i].id != i) return false;
+  return true;
+}
+static_assert(IdsInOrder(), "the table is indexed by DescriptorKeyId");
+
 // Keys stored in 8 bits keep only the low byte of the number; callers use only their truth.
-int8_t ReadFlag(IniDocument& ini, std::string_view key) {
-  return static_cast<int8_t>(ini.ReadNumber(key, 0));
+int8_t ReadFlag(IniDocument& ini, DescriptorKeyId id) {
+  return static_cast<int8_t>(ReadDescriptorNumber(ini, id));
 }
 }  // namespace
+
+const DescriptorKey& DescriptorKeyInfo(DescriptorKeyId id) { return kKeys[id]; }
+const DescriptorKey* DescriptorKeysBegin() { return kKeys; }
+const DescriptorKey* DescriptorKeysEnd() { return kKeys + kDescriptorKeyCount; }
+
+std::string ReadDescriptorText(IniDocument& ini, DescriptorKeyId id, std::string_view def) {
+  ini.SelectGroup(kKeys[id].group);
+  return ini.ReadString(kKeys[id].key, def);
+}
+
+std::string ReadDescriptorText(IniDocument& ini, DescriptorKeyId id) {
+  return ReadDescriptorText(ini, id, kKeys[id].textDefault ? kKeys[id].textDefault : "");
+}
+
+int32_t ReadDescriptorNumber(IniDocument& ini, DescriptorKeyId id) {
+  ini.SelectGroup(kKeys[id].group);
+  return ini.ReadNumber(kKeys[id].key, kKeys[id].numberDefault);
+}
+
+std::string ReadTaskLine(IniDocument& ini, int n) {
+  ini.SelectGroup(kKeys[kKeyTaskLine].group);
+  return ini.ReadString(kKeys[kKeyTaskLine].key + std::to_string(n));
+}
 
 std::string InstallSettingsKey(std::string_view guid) {
   return "SOFTWARE\\Kestravon\\" + std::string(guid);
 }
 
 void ReadFirstPass(IniDocument& ini, SetupDescriptor& setup) {
-  ini.SelectGroup("Settings");
-  setup.language = ini.ReadString("Language");
-  setup.progExe = ini.ReadString("ProgExe");
-  setup.split = ReadFlag(ini, "Split");
+  setup.language = ReadDescriptorText(ini, kKeyLanguage);
+  setup.progExe = ReadDescriptorText(ini, kKeyProgExe);
+  setup.split = ReadFlag(ini, kKeySplit);
 
-  ini.SelectGroup("Info");
-  setup.titel = ini.ReadString("Titel", "--- unkown ---");
-  setup.version = ini.ReadString("Version");
-  setup.guid = ini.ReadString("GUID");
-  setup.prgSize = ini.ReadString("PrgSize");
-  setup.prgFlag = ini.ReadNumber("PrgFlag", 1);
+  setup.titel = ReadDescriptorText(ini, kKeyTitel);
+  setup.version = ReadDescriptorText(ini, kKeyVersion);
+  setup.guid = ReadDescriptorText(ini, kKeyGuid);
+  setup.prgSize = ReadDescriptorText(ini, kKeyPrgSize);
+  setup.prgFlag = ReadDescriptorNumber(ini, kKeyPrgFlag);
 
-  ini.SelectGroup("Task");
-  setup.mutexString = TrimBlanksTabs(ini.ReadString("MutexString"));
+  setup.mutexString = TrimBlanksTabs(ReadDescriptorText(ini, kKeyMutexString));
 
-  ini.SelectGroup("UserTask");
-  setup.beforeSetup = ini.ReadString("BeforeSetup");
-  setup.beforeParam = ini.ReadString("BeforeParam");
-  setup.whileSetup = ini.ReadString("WhileSetup");
-  setup.whileParam = ini.ReadString("WhileParam");
-  setup.afterSetup = ini.ReadString("AfterSetup");
-  setup.afterParam = ini.ReadString("AfterParam");
-  setup.uninst1Prog = ini.ReadString("Uninst1Prog");
-  setup.uninst1Param = ini.ReadString("Uninst1Param");
-  setup.uninst2Prog = ini.ReadString("Uninst2Prog");
-  setup.uninst2Param = ini.ReadString("Uninst2Param");
+  setup.beforeSetup = ReadDescriptorText(ini, kKeyBeforeSetup);
+  setup.beforeParam = ReadDescriptorText(ini, kKeyBeforeParam);
+  setup.whileSetup = ReadDescriptorText(ini, kKeyWhileSetup);
+  setup.whileParam = ReadDescriptorText(ini, kKeyWhileParam);
+  setup.afterSetup = ReadDescriptorText(ini, kKeyAfterSetup);
+  setup.afterParam = ReadDescriptorText(ini, kKeyAfterParam);
+  setup.uninst1Prog = ReadDescriptorText(ini, kKeyUninst1Prog);
+  setup.uninst1Param = ReadDescriptorText(ini, kKeyUninst1Param);
+  setup.uninst2Prog = ReadDescriptorText(ini, kKeyUninst2Prog);
+  setup.uninst2Param = ReadDescriptorText(ini, kKeyUninst2Param);
 }
 
 std::string ProductSubfolder(std::string_view defaultDir) {
@@ -77,43 +155,36 @@ int32_t DesktopIconChoice(std::string_view savedDesktopIcon, int32_t desktopDefa
 void ReadSecondPass(IniDocument& ini, SetupDescriptor& setup, const InstallSettings& saved,
                     std::string_view programDirSwitch, std::string_view startMenuSwitch,
                     FolderLookup folders) {
-  ini.SelectGroup("Info");
-  setup.web = ini.ReadString("Web");
+  setup.web = ReadDescriptorText(ini, kKeyWeb);
 
-  ini.SelectGroup("Settings");
-  setup.defaultDir = ini.ReadString("DefaultDir", saved.installDir);
+  setup.defaultDir = ReadDescriptorText(ini, kKeyDefaultDir, saved.installDir);
   setup.productSubfolder = ProductSubfolder(setup.defaultDir);
   setup.programDir =
       ProgramDirectory(programDirSwitch, saved.installDir, setup.defaultDir, folders);
-  setup.noCopyExt = ini.ReadString("NoCopyExt");
+  setup.noCopyExt = ReadDescriptorText(ini, kKeyNoCopyExt);
 
-  ini.SelectGroup("StartMenue");
-  setup.startMenuDefaultDir = ini.ReadString("DefaultDir");
+  setup.startMenuDefaultDir = ReadDescriptorText(ini, kKeyStartMenuDefaultDir);
   setup.startMenuFolder =
       StartMenuFolder(startMenuSwitch, saved.startMenu, setup.startMenuDefaultDir);
-  setup.progLink = ini.ReadString("ProgLink", setup.titel);
+  setup.progLink = ReadDescriptorText(ini, kKeyProgLink, setup.titel);
 
-  ini.SelectGroup("Task");
-  setup.desktop = ini.ReadNumber("Desktop", 0);
+  setup.desktop = ReadDescriptorNumber(ini, kKeyDesktop);
   setup.desktopIconChoice = DesktopIconChoice(saved.desktopIcon, setup.desktop);
-  setup.progParameter = ini.ReadString("ProgParameter");
-  setup.startProg = ReadFlag(ini, "StartProg");
-  setup.reboot = ReadFlag(ini, "Reboot");
-  setup.noUninstall = ReadFlag(ini, "NoUninstall");
-  setup.startMenu = ReadFlag(ini, "StartMenu");
-  setup.scriptFile = ini.ReadString("ScriptFile");
+  setup.progParameter = ReadDescriptorText(ini, kKeyProgParameter);
+  setup.startProg = ReadFlag(ini, kKeyStartProg);
+  setup.reboot = ReadFlag(ini, kKeyReboot);
+  setup.noUninstall = ReadFlag(ini, kKeyNoUninstall);
+  setup.startMenu = ReadFlag(ini, kKeyStartMenu);
+  setup.scriptFile = ReadDescriptorText(ini, kKeyScriptFile);
 }
 
 bool WantsUninstaller(IniDocument& ini) {
-  ini.SelectGroup("Task");
-  return ReadFlag(ini, "NoUninstall") == 0;
+  return ReadFlag(ini, kKeyNoUninstall) == 0;
 }
 
 void ReadInstallTimeValues(IniDocument& ini, SetupDescriptor& setup) {
-  ini.SelectGroup("Info");
-  setup.date = ini.ReadString("Date");
-  setup.author = ini.ReadString("Author");
-  setup.email = ini.ReadString("EMail");
-  ini.SelectGroup("StartMenue");
-  setup.progLink = ini.ReadString("ProgLink", setup.titel);
+  setup.date = ReadDescriptorText(ini, kKeyDate);
+  setup.author = ReadDescriptorText(ini, kKeyAuthor);
+  setup.email = ReadDescriptorText(ini, kKeyEMail);
+  setup.progLink = ReadDescriptorText(ini, kKeyProgLink, setup.titel);
 }

@@ -9,6 +9,74 @@
 
 class IniDocument;
 
+// Every key of setup.ini that the installer reads, in one table: the readers below, the
+// start-menu shortcuts and the user tasks read through it, and kvpack check and the reference in
+// docs/setup-ini.md take their lists of groups and keys from it.
+
+// How a value is read.
+enum class KeyType : uint8_t {
+  Text,      // the value without surrounding blanks and tabs
+  Number,    // a decimal as C's atoi reads it; present but not a number reads as 0
+  Flag,      // a number of which only the low 8 bits count, for their truth
+  Count,     // a number of which the low 16 bits count, signed
+  TaskLine,  // Task1, Task2, ... up to Number: a user task line (core/user_task.h)
+};
+
+// What a value stands for, beyond its type: what kvpack check looks at.
+enum class KeyRole : uint8_t {
+  None,
+  LanguageList,   // "file#number|" entries naming language files of the setup folder
+  SetupProgram,   // a program of the setup folder, started from the temporary folder
+  SetupScript,    // a .vbs or .js file of the setup folder
+  ProductFile,    // a file relative to the program directory
+  Guid,           // the product's identifier, {8-4-4-4-12 hexadecimal digits}
+  ProgramFolder,  // a folder that may start with a folder placeholder
+  ExtensionList,  // extensions separated by "|"
+};
+
+enum DescriptorKeyId : uint8_t {
+  // First pass
+  kKeyLanguage, kKeyProgExe, kKeySplit,
+  kKeyTitel, kKeyVersion, kKeyGuid, kKeyPrgSize, kKeyPrgFlag,
+  kKeyMutexString,
+  kKeyBeforeSetup, kKeyBeforeParam, kKeyWhileSetup, kKeyWhileParam, kKeyAfterSetup,
+  kKeyAfterParam, kKeyUninst1Prog, kKeyUninst1Param, kKeyUninst2Prog, kKeyUninst2Param,
+  // Second pass
+  kKeyWeb, kKeyDefaultDir, kKeyNoCopyExt, kKeyStartMenuDefaultDir, kKeyProgLink,
+  kKeyDesktop, kKeyProgParameter, kKeyStartProg, kKeyReboot, kKeyNoUninstall, kKeyStartMenu,
+  kKeyScriptFile,
+  // Install-time read
+  kKeyDate, kKeyAuthor, kKeyEMail,
+  // Start-menu shortcuts
+  kKeyHelp, kKeyUrl, kKeyExe, kKeyIUpdater, kKeyUnistall,
+  // User tasks
+  kKeyTaskNumber, kKeyTaskLine,
+  kDescriptorKeyCount
+};
+
+struct DescriptorKey {
+  DescriptorKeyId id;
+  const char* group;
+  const char* key;  // for kKeyTaskLine the stem "Task" of Task1, Task2, ...
+  KeyType type;
+  KeyRole role;
+  int32_t numberDefault;    // Number, Flag and Count
+  const char* textDefault;  // Text; nullptr where the reader forms it (DefaultDir, ProgLink)
+};
+
+const DescriptorKey& DescriptorKeyInfo(DescriptorKeyId id);
+// The whole table, in the order in which the installer reads the keys.
+const DescriptorKey* DescriptorKeysBegin();
+const DescriptorKey* DescriptorKeysEnd();
+
+// Reads one key from the document with the table's default (or `def` for a Text key whose
+// default is formed by the reader).
+std::string ReadDescriptorText(IniDocument& ini, DescriptorKeyId id);
+std::string ReadDescriptorText(IniDocument& ini, DescriptorKeyId id, std::string_view def);
+int32_t ReadDescriptorNumber(IniDocument& ini, DescriptorKeyId id);
+// The task line Task<n> of [UserTask], empty when absent.
+std::string ReadTaskLine(IniDocument& ini, int n);
+
 struct SetupDescriptor {
   // First pass: [Settings]
   std::string language;

@@ -86,6 +86,31 @@ std::string FormatDecimal(int32_t value) {
 
 }  // namespace
 
+IniLineView ParseIniLine(std::string_view text) {
+  IniLineView line;
+  text = DropLeadingBlanks(text);
+  if (text.empty()) return line;
+  if (text[0] == ';') {
+    text.remove_prefix(1);
+    if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+    line.kind = IniLineView::Kind::Comment;
+    line.name = text;
+  } else if (text[0] == '[') {
+    text.remove_prefix(1);
+    const size_t close = text.find(']');
+    line.kind = IniLineView::Kind::Group;
+    line.name = text.substr(0, close);
+    line.closed = close != std::string_view::npos;
+  } else {
+    const size_t eq = text.find('=');
+    line.kind = IniLineView::Kind::Key;
+    line.name = DropTrailingBlanks(text.substr(0, eq));
+    line.closed = eq != std::string_view::npos;
+    if (line.closed) line.value = DropLeadingBlanks(text.substr(eq + 1));
+  }
+  return line;
+}
+
 void IniDocument::Clear(bool usable) {
   std::vector<Node>().swap(nodes_);  // give the memory back: documents can be megabytes
   current_ = -1;
@@ -112,24 +137,20 @@ void IniDocument::Parse(std::string_view bytes) {
     }
     size_t end = bytes.find_first_of("\r\n", i);
     if (end == std::string_view::npos) end = n;
-    std::string_view line = DropLeadingBlanks(bytes.substr(i, end - i));
+    const IniLineView line = ParseIniLine(bytes.substr(i, end - i));
     i = end;
-    // A line of only blanks is an empty line too; as a key it would come back as " = ".
-    if (line.empty()) continue;
-    if (line[0] == ';') {
-      line.remove_prefix(1);
-      if (!line.empty() && line[0] == ' ') line.remove_prefix(1);
-      nodes_.push_back(Node{Kind::Comment, std::string(line), {}});
-    } else if (line[0] == '[') {
-      line.remove_prefix(1);
-      nodes_.push_back(Node{Kind::Group, std::string(line.substr(0, line.find(']'))), {}});
-    } else {
-      size_t eq = line.find('=');
-      std::string_view key = DropTrailingBlanks(line.substr(0, eq));
-      std::string_view value = eq == std::string_view::npos
-                                   ? std::string_view()
-                                   : DropLeadingBlanks(line.substr(eq + 1));
-      nodes_.push_back(Node{Kind::Key, std::string(key), std::string(value)});
+    switch (line.kind) {
+      // A line of only blanks is an empty line too; as a key it would come back as " = ".
+      case IniLineView::Kind::Empty: break;
+      case IniLineView::Kind::Comment:
+        nodes_.push_back(Node{Kind::Comment, std::string(line.name), {}});
+        break;
+      case IniLineView::Kind::Group:
+        nodes_.push_back(Node{Kind::Group, std::string(line.name), {}});
+        break;
+      case IniLineView::Kind::Key:
+        nodes_.push_back(Node{Kind::Key, std::string(line.name), std::string(line.value)});
+        break;
     }
   }
 }

@@ -6,6 +6,19 @@
 #include <string_view>
 #include <vector>
 
+// One line of an INI file as the reader takes it: leading blanks and tabs are skipped; ";" starts
+// a comment, "[" a group header (the name runs to the first "]" or the end of the line, untrimmed),
+// anything else is a key line (key up to the first "=", trailing blanks removed; the value after
+// it, leading blanks removed). A line of only blanks is empty.
+struct IniLineView {
+  enum class Kind : uint8_t { Empty, Group, Comment, Key };
+  Kind kind = Kind::Empty;
+  std::string_view name;   // group name, comment text or key
+  std::string_view value;  // key value
+  bool closed = false;     // a group header with its "]", or a key line with its "="
+};
+IniLineView ParseIniLine(std::string_view line);
+
 class IniDocument {
  public:
   // Parses the file's bytes (a leading EF BB BF switches to UTF-8 mode). Resets selection.

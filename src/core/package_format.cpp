@@ -107,9 +107,6 @@ bool CheckEntriesFit(const std::vector<PackageEntry>& entries, uint32_t dataStar
   return sum == directoryStart - dataStart ? true : Bad();
 }
 
-namespace {
-uint32_t LoadLe16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
-}  // namespace
 
 CertificateTable FindCertificateTable(std::span<const uint8_t> head) {
   // DOS header ("MZ", the PE header's position at 0x3C), "PE\0\0", the 20-byte file header

@@ -18,6 +18,10 @@ constexpr Placeholder kPlaceholders[] = {
 };
 }  // namespace
 
+size_t FolderPlaceholderCount() { return sizeof(kPlaceholders) / sizeof(kPlaceholders[0]); }
+std::string_view FolderPlaceholderName(size_t index) { return kPlaceholders[index].name; }
+int FolderPlaceholderKind(size_t index) { return kPlaceholders[index].kind; }
+
 std::string ExpandPlaceholders(std::string_view path, bool relativeToProgramFiles,
                                FolderLookup lookup) {
   if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return std::string(path);

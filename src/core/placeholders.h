@@ -33,6 +33,11 @@ using FolderLookup = std::string (*)(int kind);
 std::string ExpandPlaceholders(std::string_view path, bool relativeToProgramFiles,
                                FolderLookup lookup);
 
+// The folder placeholders ("%ProgramFiles%", ...), in the order ExpandPlaceholders replaces them.
+size_t FolderPlaceholderCount();
+std::string_view FolderPlaceholderName(size_t index);
+int FolderPlaceholderKind(size_t index);
+
 // Folder of PureBasic from the shell's open command for PureBasic.exe ("<path>\PureBasic.exe"
 // "%1"): the text from the second character, without the last six, cut after its last backslash.
 std::string PureBasicFolderFromCommand(std::string_view command);

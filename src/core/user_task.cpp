@@ -3,6 +3,74 @@
 #include "core/package_format.h"
 #include "core/text.h"
 
+namespace {
+using K = TaskFieldKind;
+constexpr uint8_t Bits(int a, int b = 0, int c = 0) {
+  return static_cast<uint8_t>((1 << a) | (b ? 1 << b : 0) | (c ? 1 << c : 0));
+}
+// A field that does not exist reads as empty, so a line may stop after its last needed field.
+constexpr TaskShape kShapes[kTaskTypeCount] = {
+    {"shortcut on the desktop", 6, 3,
+     {K::Unused, K::Unused, K::LinkName, K::ProductPath, K::Number, K::ProductPath, K::Text},
+     {nullptr, nullptr, "link name", "target path", "icon index", "icon file", "arguments"},
+     Bits(2, 3)},
+    {"shortcut in the start-menu folder", 6, 3,
+     {K::Unused, K::Unused, K::LinkName, K::ProductPath, K::Number, K::ProductPath, K::Text},
+     {nullptr, nullptr, "link name", "target path", "icon index", "icon file", "arguments"},
+     Bits(2, 3)},
+    {"internet shortcut on the desktop", 5, 3,
+     {K::Unused, K::Unused, K::LinkName, K::Text, K::Number, K::ProductPath},
+     {nullptr, nullptr, "link name", "web address", "icon index", "icon file"},
+     Bits(2, 3)},
+    {"internet shortcut in the start-menu folder", 5, 3,
+     {K::Unused, K::Unused, K::LinkName, K::Text, K::Number, K::ProductPath},
+     {nullptr, nullptr, "link name", "web address", "icon index", "icon file"},
+     Bits(2, 3)},
+    {"shortcut in the start-up folder", 6, 3,
+     {K::Unused, K::Unused, K::LinkName, K::ProductPath, K::Number, K::ProductPath, K::Text},
+     {nullptr, nullptr, "link name", "target path", "icon index", "icon file", "arguments"},
+     Bits(2, 3)},
+    {"copy a file", 4, 3,
+     {K::Unused, K::Unused, K::Text, K::SetupFile, K::CopyFolder},
+     {nullptr, nullptr, "destination file name", "source file", "destination folder"},
+     Bits(2, 3)},
+    {"set a registry value", 5, 3,
+     {K::Unused, K::Unused, K::RootKey, K::Text, K::Text, K::RegistryData},
+     {nullptr, nullptr, "root key", "key path", "value name", "data"},
+     Bits(2, 3)},
+    {"no action", 1, 1, {}, {}, 0},
+    {"set a value in an INI file", 5, 4,
+     {K::Unused, K::Unused, K::IniFile, K::Text, K::Text, K::IniValue},
+     {nullptr, nullptr, "INI file", "group", "key", "value"},
+     Bits(2, 4)},
+    {"install a system file", 4, 3,
+     {K::Unused, K::Unused, K::SystemFolder, K::SystemFileName, K::Number},
+     {nullptr, nullptr, "destination folder", "file name", "register flag"},
+     Bits(3)},
+    {"associate a file extension", 7, 3,
+     {K::Unused, K::Unused, K::ProgramFile, K::Extension, K::Text, K::Number, K::ProductPath,
+      K::SkipQuestion},
+     {nullptr, nullptr, "program", "extension", "description", "icon index", "icon file",
+      "skip question"},
+     Bits(2, 3)},
+};
+}  // namespace
+
+const TaskShape& TaskShapeOf(int type) { return kShapes[type]; }
+
+unsigned TaskFieldPlaceholders(TaskFieldKind kind) {
+  switch (kind) {
+    case K::ProductPath: return kReplacesFolders;
+    case K::CopyFolder: return kReplacesFolders | kReplacesInstallDir | kReplacesProgDir;
+    case K::RegistryData: return kReplacesInstallDir | kReplacesProgDir;
+    case K::IniValue:
+      return kReplacesFolders | kReplacesInstallDir | kReplacesProgDir | kReplacesStartMenuDir |
+             kReplacesLanguageId;
+    case K::SystemFolder: return kReplacesFolders | kReplacesProgDir;
+    default: return 0;
+  }
+}
+
 std::string_view TaskField(std::string_view line, int k) {
   if (k < 1) return {};
   size_t start = 0;

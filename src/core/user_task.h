@@ -24,6 +24,55 @@ enum TaskType : int {
 // A task needs at most seven fields; later ones are never looked at.
 constexpr int kTaskFieldCount = 7;
 
+// The placeholders that the user tasks replace besides the folder placeholders
+// (core/placeholders.h), each in the fields that TaskFieldPlaceholders names.
+inline constexpr char kInstallDirPlaceholder[] = "%InstallDir%";
+inline constexpr char kProgDirPlaceholder[] = "%ProgDir%";
+inline constexpr char kStartMenuDirPlaceholder[] = "%StartMenuDir%";
+inline constexpr char kLanguageIdPlaceholder[] = "%LanguageID%";
+
+// What a field of a task line holds, as the installer uses it. kvpack check and the reference in
+// docs/setup-ini.md go by this table, so that they say what the tasks do.
+enum class TaskFieldKind : uint8_t {
+  Unused,
+  Text,             // taken as written
+  Number,           // icon index or register flag: low 8 bits of a decimal, signed
+  RootKey,          // a predefined registry root as its decimal value
+  LinkName,         // a shortcut's name, ".lnk" added; may name subfolders
+  ProductPath,      // a placeholder path with exactly two "%", else relative to the program folder
+  ProgramFile,      // relative to the program folder
+  SetupFile,        // a file of the setup folder
+  CopyFolder,       // destination folder of a copy: placeholders, relative under Program Files
+  RegistryData,     // data of a registry value
+  IniFile,          // INI file relative to the program folder, made when missing
+  IniValue,         // value written into an INI file
+  SystemFolder,     // destination folder of a system file
+  SystemFileName,   // file name of a system file
+  Extension,        // file extension without its dot
+  SkipQuestion,     // "1" registers without asking
+};
+
+struct TaskShape {
+  const char* action;
+  uint8_t fieldCount;     // fields the type uses, the type field included
+  uint8_t requiredCount;  // fields that must be there for the task to do anything
+  TaskFieldKind kind[kTaskFieldCount + 1];  // kind[2] .. kind[fieldCount]
+  const char* name[kTaskFieldCount + 1];    // name[2] .. name[fieldCount], as the docs name them
+  uint8_t notEmpty;       // bit k: field k must not be empty
+};
+// Types 0 to kTaskTypeCount - 1.
+const TaskShape& TaskShapeOf(int type);
+
+// Placeholders that the installer replaces in a field, as a mask of these bits.
+enum TaskPlaceholderBits : unsigned {
+  kReplacesFolders = 1,       // %ProgramFiles%, %Windows%, ... (core/placeholders.h)
+  kReplacesInstallDir = 2,    // %InstallDir%
+  kReplacesProgDir = 4,       // %ProgDir%
+  kReplacesStartMenuDir = 8,  // %StartMenuDir%
+  kReplacesLanguageId = 16,   // %LanguageID%
+};
+unsigned TaskFieldPlaceholders(TaskFieldKind kind);
+
 struct UserTask {
   int type = -1;                          // low 8 bits of field 1, signed
   std::string field[kTaskFieldCount + 1];  // field[1] .. field[7]; a missing field is empty

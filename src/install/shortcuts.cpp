@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/descriptor.h"
 #include "core/interface_texts.h"
 #include "core/placeholders.h"
 #include "core/text.h"
@@ -85,12 +86,12 @@ std::string LinkNameFromText(std::string_view group, std::string_view key) {
 StartMenuSettings ReadStartMenuSettings() {
   StartMenuSettings settings;
   if (OpenIniFile(g_run.descriptorPath)) {
-    SelectIniGroup("StartMenue");
-    settings.help = ReadIniString("Help");
-    settings.url = ReadIniString("URL");
-    settings.exe = ReadIniString("Exe");
-    settings.updater = static_cast<uint8_t>(ReadIniNumber("IUpdater", 0));
-    settings.uninstaller = static_cast<uint8_t>(ReadIniNumber("Unistall", 0));
+    IniDocument& ini = CurrentIniDocument();
+    settings.help = ReadDescriptorText(ini, kKeyHelp);
+    settings.url = ReadDescriptorText(ini, kKeyUrl);
+    settings.exe = ReadDescriptorText(ini, kKeyExe);
+    settings.updater = static_cast<uint8_t>(ReadDescriptorNumber(ini, kKeyIUpdater));
+    settings.uninstaller = static_cast<uint8_t>(ReadDescriptorNumber(ini, kKeyUnistall));
   }
   CloseIniFile();
   return settings;

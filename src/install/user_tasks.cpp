@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/descriptor.h"
 #include "core/placeholders.h"
 #include "core/text.h"
 #include "core/user_task.h"
@@ -23,7 +24,7 @@ namespace {
 void AddRecord(std::string record) { g_run.taskRecords.push_back(std::move(record)); }
 
 std::string ReplaceInstallDir(std::string_view text) {
-  return ReplaceAll(ReplaceAll(text, "%InstallDir%", g_run.installDir), "%ProgDir%",
+  return ReplaceAll(ReplaceAll(text, kInstallDirPlaceholder, g_run.installDir), kProgDirPlaceholder,
                     g_run.installDir);
 }
 
@@ -117,9 +118,9 @@ void IniValue(const UserTask& task) {
   const std::string& file = task.field[2];
   if (file.empty() || !IsSafeTaskPath(file) || !IsSafeTaskPath(g_run.installDir + file)) return;
   std::string value = ExpandFolderPlaceholders(task.field[5], false);
-  value = ReplaceAll(value, "%StartMenuDir%", g_run.startMenuPath);
+  value = ReplaceAll(value, kStartMenuDirPlaceholder, g_run.startMenuPath);
   value = ReplaceInstallDir(value);
-  value = ReplaceAll(value, "%LanguageID%", std::to_string(g_run.languageNumber));
+  value = ReplaceAll(value, kLanguageIdPlaceholder, std::to_string(g_run.languageNumber));
   // The descriptor is not open while tasks run (its lines were read first), so the one INI file
   // of the process is free for the target.
   OpenIniFile(g_run.installDir + file);
@@ -129,9 +130,9 @@ void IniValue(const UserTask& task) {
 }
 
 void SystemFile(const UserTask& task) {
-  bool inProduct = task.field[2].find("%ProgDir%") != std::string::npos;
+  bool inProduct = task.field[2].find(kProgDirPlaceholder) != std::string::npos;
   std::string folder =
-      ReplaceAll(ExpandFolderPlaceholders(task.field[2], false), "%ProgDir%", g_run.installDir);
+      ReplaceAll(ExpandFolderPlaceholders(task.field[2], false), kProgDirPlaceholder, g_run.installDir);
   std::string path = folder + task.field[3];
   if (task.field[3].empty() || !IsSafeTaskPath(task.field[3]) || !IsSafeTaskPath(path)) return;
   if (inProduct) {
@@ -173,10 +174,10 @@ constexpr TaskHandler kTaskHandlers[kTaskTypeCount] = {
 std::vector<std::string> ReadTaskLines() {
   std::vector<std::string> lines;
   OpenIniFile(g_run.descriptorPath);
-  SelectIniGroup("UserTask");
-  int count = TaskCount(ReadIniNumber("Number", 0));
+  IniDocument& ini = CurrentIniDocument();
+  int count = TaskCount(ReadDescriptorNumber(ini, kKeyTaskNumber));
   for (int n = 1; n <= count; ++n) {
-    std::string line = ReadIniString("Task" + std::to_string(n), "");
+    std::string line = ReadTaskLine(ini, n);
     if (!line.empty()) lines.push_back(std::move(line));
   }
   CloseIniFile();

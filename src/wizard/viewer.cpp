@@ -21,11 +21,9 @@ void LoadViewerFile(const std::string& path, HWND viewer) {
   FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid() || !viewer) return;
-  std::string extension = ExtensionOf(path);
-  for (char& c : extension) c = UpperAscii(c);
+  const bool rich = EqualsNoCase(ExtensionOf(path), "RTF");
   EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(file.Get()), 0, ReadPiece};
-  SendMessageA(viewer, EM_STREAMIN, extension == "RTF" ? SF_RTF : SF_TEXT,
-               reinterpret_cast<LPARAM>(&stream));
+  SendMessageA(viewer, EM_STREAMIN, rich ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&stream));
 }
 
 bool ViewerHasText(HWND viewer) { return viewer && GetWindowTextLengthA(viewer) > 0; }

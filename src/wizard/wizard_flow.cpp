@@ -26,12 +26,7 @@ void SetWizardText(int number, const std::string& text) {
 }
 std::string WizardText(int number) { return ControlText(WizardControl(number)); }
 
-bool ProgramIsExe() {
-  std::string extension = ExtensionOf(g_run.setup.progExe);
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return extension == "exe";
-}
+bool ProgramIsExe() { return EqualsNoCase(ExtensionOf(g_run.setup.progExe), "exe"); }
 
 namespace {
 

@@ -56,6 +56,28 @@ cmp -s Program/docs/long.txt product/docs/long.txt || fail "docs/long.txt not in
 grep -qF "$(win "$work/temp")\{" after.txt || fail "AfterSetup did not run from the temporary folder: $(cat after.txt)"
 [ -z "$(ls -A temp)" ] || fail "temporary folder left: $(ls temp)"
 
+# The execution level of the installer's manifest, for each value of --elevation and by default:
+# only the installer's copy of the stub changes, and it still signs, verifies and installs.
+level_of() { grep -aoE 'requestedExecutionLevel level="[A-Za-z]+" +uiAccess="false"' "$1" | sed 's/.*level="\([A-Za-z]*\)".*/\1/'; }
+stub_sum=$(sha256sum <"$stub")
+for level in default asInvoker highestAvailable requireAdministrator; do
+  option=()
+  [ "$level" = default ] || option=(--elevation "$level")
+  run_wine "$kvpack" build "$(win "$work/setup")" --stub "$(win "$stub")" -o "$(win "$work/Level.exe")" \
+    --product "$(win "$work/product")" "${option[@]}" >/dev/null
+  want=$level
+  [ "$level" = default ] && want=highestAvailable
+  [ "$(level_of Level.exe)" = "$want" ] || fail "--elevation $level: the manifest asks for '$(level_of Level.exe)'"
+  [ "$(stat -c %s Level.exe)" -eq "$(stat -c %s Setup.exe)" ] || fail "--elevation $level changed the installer's size"
+done
+[ "$(sha256sum <"$stub")" = "$stub_sum" ] || fail "--elevation changed the stub file itself"
+sign Level.exe SignedLevel.exe
+osslsigncode verify -CAfile cert.pem -in SignedLevel.exe >verify-level.log 2>&1 || { cat verify-level.log; fail "osslsigncode verify (requireAdministrator)"; }
+grep -q "Signature verification: ok" verify-level.log || fail "signature of the requireAdministrator installer not verified"
+code=$(install "$work/SignedLevel.exe" "/Q /P:$(win "$work/ProgramAdmin")")
+[ "$code" -eq 0 ] || fail "the signed requireAdministrator installer exited with $code"
+[ "$(cat ProgramAdmin/app.txt)" = "$(cat product/app.txt)" ] || fail "the requireAdministrator installer installed nothing"
+
 # Bytes after the certificate table: not the signed file any more, and not a package either.
 cp Signed.exe Appended.exe
 printf 'x' >>Appended.exe
@@ -72,4 +94,4 @@ run_wine "$kvpack" build "$(win "$work/setup")" --stub "$(win "$work/SignedStub.
 grep -q "signed" refuse.log || fail "kvpack's refusal does not say why: $(cat refuse.log)"
 [ ! -e Broken.exe ] || fail "kvpack wrote a setup from a signed stub"
 
-echo "signed installer: signature verified, listed, installed; signed stub and appended bytes refused"
+echo "signed installer: signature verified, listed, installed; every execution level written, signed and installed; signed stub and appended bytes refused"

@@ -262,6 +262,7 @@ TEST(Wizard, WalksThePagesInstallsAndFinishes) {
 using IniKeys = std::vector<std::array<std::string, 3>>;
 struct SmallProduct {
   std::string tag = Tag();
+  std::string name;
   std::string guid;
   TestInstaller installer;
   std::string afterMarker;
@@ -269,7 +270,7 @@ struct SmallProduct {
 
   SmallProduct(const std::string& name, const IniKeys& keys,
                const std::vector<std::pair<std::string, std::string>>& setupFiles = {})
-      : guid("{" + tag + "-" + name + "}"), installer("wizard-" + name),
+      : name(name), guid("{" + tag + "-" + name + "}"), installer("wizard-" + name),
         afterMarker(installer.folder() + "after.txt"), whileProgram(tag + name + "While.exe") {
     std::map<std::string, std::map<std::string, std::string>> ini = {
         {"Settings", {{"ProgExe", "Tool.exe"}, {"DefaultDir", "%ProgramFiles%" + tag + "\\Tool"}}},
@@ -295,6 +296,20 @@ struct SmallProduct {
     DeleteRegTree(HKEY_CURRENT_USER, "SOFTWARE\\Kestravon\\" + guid);
     DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey + guid);
   }
+
+  // Builds the installer (once), starts it and waits for its wizard: the window, or null.
+  HWND Open(std::unique_ptr<InstallerProcess>& run, const std::string& arguments = "",
+            DWORD timeoutMs = 30000) {
+    if (!built_ && !(built_ = installer.Build())) {
+      ADD_FAILURE() << installer.error();
+      return nullptr;
+    }
+    run = installer.Start(arguments);
+    return run->WaitForWindow(" Small " + name, timeoutMs);
+  }
+
+ private:
+  bool built_ = false;
 };
 
 // The page shown now, told by what is visible.
@@ -380,9 +395,8 @@ TEST(Wizard, PagesWithoutTheirTextsAreSkippedBothWays) {
     if (c.licence) files.emplace_back("licence.txt", "Terms");
     if (c.readme) files.emplace_back("readme.txt", "Notes");
     SmallProduct product(std::string("skip-") + c.name, {}, files);
-    ASSERT_TRUE(product.installer.Build()) << product.installer.error();
-    auto run = product.installer.Start();
-    HWND window = run->WaitForWindow(" Small skip-" + std::string(c.name));
+    std::unique_ptr<InstallerProcess> run;
+    HWND window = product.Open(run);
     ASSERT_NE(window, nullptr);
     WindowDriver wizard(window);
     std::vector<int> forward{CurrentPage(wizard)};
@@ -406,9 +420,8 @@ TEST(Wizard, PagesWithoutTheirTextsAreSkippedBothWays) {
 
 TEST(Wizard, FoldersTypedOnTheSettingsPage) {
   SmallProduct product("fields", {{"Task", "StartMenu", "1"}});
-  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
-  auto run = product.installer.Start();
-  HWND window = run->WaitForWindow(" Small fields");
+  std::unique_ptr<InstallerProcess> run;
+  HWND window = product.Open(run);
   ASSERT_NE(window, nullptr);
   WindowDriver wizard(window);
   wizard.Click(kNextButton);
@@ -450,9 +463,8 @@ TEST(Wizard, FoldersTypedOnTheSettingsPage) {
 
 TEST(Wizard, EmptyProductSubfolderOnlyAddsTheBackslash) {
   SmallProduct product("nosub", {{"Settings", "DefaultDir", "%ProgramFiles%"}});
-  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
-  auto run = product.installer.Start();
-  HWND window = run->WaitForWindow(" Small nosub");
+  std::unique_ptr<InstallerProcess> run;
+  HWND window = product.Open(run);
   ASSERT_NE(window, nullptr);
   WindowDriver wizard(window);
   wizard.Click(kNextButton);
@@ -466,12 +478,11 @@ TEST(Wizard, EmptyProductSubfolderOnlyAddsTheBackslash) {
 
 TEST(Wizard, CancelOnEveryPageEndsWithoutAfterSetup) {
   SmallProduct product("cancel", {}, {{"licence.txt", "Terms"}, {"readme.txt", "Notes"}});
-  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
   for (int page = 1; page <= 5; ++page) {
     SCOPED_TRACE("page " + std::to_string(page));
     DeleteFileA(product.afterMarker.c_str());
-    auto run = product.installer.Start();
-    HWND window = run->WaitForWindow(" Small cancel");
+    std::unique_ptr<InstallerProcess> run;
+    HWND window = product.Open(run);
     ASSERT_NE(window, nullptr);
     WindowDriver wizard(window);
     ASSERT_TRUE(WaitUntil([&] { return IsProcessNameRunning(product.whileProgram); }));
@@ -492,12 +503,11 @@ TEST(Wizard, CancelOnEveryPageEndsWithoutAfterSetup) {
 
 TEST(Wizard, CloseRequestBeforeTheInstallationCancelsAfterItFinishes) {
   SmallProduct product("close", {{"Task", "StartProg", "1"}});
-  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
   const std::string dir = product.installer.ProgramDir();
 
   // Before: as Cancel, so neither AfterSetup nor the program runs.
-  auto before = product.installer.Start("\"/P:" + dir + "\"");
-  HWND window = before->WaitForWindow(" Small close");
+  std::unique_ptr<InstallerProcess> before;
+  HWND window = product.Open(before, "\"/P:" + dir + "\"");
   ASSERT_NE(window, nullptr);
   WindowDriver(window).RequestClose();
   EXPECT_EQ(before->WaitExit(), kExitCancelled);
@@ -505,8 +515,8 @@ TEST(Wizard, CloseRequestBeforeTheInstallationCancelsAfterItFinishes) {
   EXPECT_FALSE(FolderExists(dir));
 
   // After: as Finish with the run box as it stands.
-  auto after = product.installer.Start("\"/P:" + dir + "\"");
-  window = after->WaitForWindow(" Small close");
+  std::unique_ptr<InstallerProcess> after;
+  window = product.Open(after, "\"/P:" + dir + "\"");
   ASSERT_NE(window, nullptr);
   WindowDriver wizard(window);
   wizard.Click(kNextButton);
@@ -540,11 +550,9 @@ TEST(Wizard, ProgramThatIsNoExeIsNeverStartedAndRebootClearsTheRunBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SmallProduct product(std::string("exe-") + c.name, c.keys);
-    product.installer.AddProductFile("Tool.txt", "a document");
-    ASSERT_TRUE(product.installer.Build()) << product.installer.error();
-    const std::string dir = product.installer.ProgramDir();
-    auto run = product.installer.Start("\"/P:" + dir + "\"");
-    HWND window = run->WaitForWindow(" Small exe-" + std::string(c.name));
+    product.installer.AddProductFile("Tool.txt", "a document");    const std::string dir = product.installer.ProgramDir();
+    std::unique_ptr<InstallerProcess> run;
+    HWND window = product.Open(run, "\"/P:" + dir + "\"");
     ASSERT_NE(window, nullptr);
     WindowDriver wizard(window);
     wizard.Click(kNextButton);
@@ -570,9 +578,8 @@ TEST(Wizard, HomepageLinkOpensTheAddressThroughTheUrlHandler) {
   const std::string opened = MakeTestFolder("wizard-link-opened") + "opened.exe";
   ASSERT_TRUE(CopyFileA(HelperProgramPath().c_str(), opened.c_str(), FALSE));
   SmallProduct product("link", {{"Info", "Web", opened}});
-  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
-  auto run = product.installer.Start();
-  HWND window = run->WaitForWindow(" Small link");
+  std::unique_ptr<InstallerProcess> run;
+  HWND window = product.Open(run);
   ASSERT_NE(window, nullptr);
   WindowDriver wizard(window);
   EXPECT_EQ(wizard.Text(kHomepageLink), opened);
@@ -639,9 +646,8 @@ void ExpectLayout(const WindowDriver& wizard) {
 TEST(WizardLayout, ControlsScaleWithTheScreenResolution) {
   SmallProduct product("layout" + std::to_string(ScreenDpiOfTest()), {{"Task", "StartMenu", "1"}},
                        {{"licence.txt", "Terms"}});
-  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
-  auto run = product.installer.Start();
-  HWND window = run->WaitForWindow(" Small layout" + std::to_string(ScreenDpiOfTest()));
+                       std::unique_ptr<InstallerProcess> run;
+                       HWND window = product.Open(run);
   ASSERT_NE(window, nullptr);
   WindowDriver wizard(window);
   ExpectLayout(wizard);
@@ -700,11 +706,9 @@ TEST(Wizard, OddFilesStillGiveAWorkingWizard) {
                         {"header.ico", ""},
                         {"licence.txt", licence},
                         {"readme.RTF", "{\\rtf1\\ansi {\\b Bold \\qwerty12345678901234567890 \\'zz} "
-                                       "{\\*\\unknown} and plain\\par"}});
-  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
-  const std::string dir = product.installer.ProgramDir();
-  auto run = product.installer.Start("\"/P:" + dir + "\"");
-  HWND window = run->WaitForWindow(" Small odd", 60000);
+                                       "{\\*\\unknown} and plain\\par"}});  const std::string dir = product.installer.ProgramDir();
+  std::unique_ptr<InstallerProcess> run;
+  HWND window = product.Open(run, "\"/P:" + dir + "\"", 60000);
   ASSERT_NE(window, nullptr);
   WindowDriver wizard(window);
   wizard.Settle(120000);  // the wizard is prepared once shown: 5 MB of licence take a while
@@ -738,9 +742,8 @@ TEST(Wizard, OddFilesStillGiveAWorkingWizard) {
 
 TEST(Wizard, RichTextLicenceWithAnUpperCaseExtension) {
   SmallProduct product("rtf", {}, {{"licence.RTF", "{\\rtf1\\ansi Rich {\\b terms}.\\par}"}});
-  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
-  auto run = product.installer.Start();
-  HWND window = run->WaitForWindow(" Small rtf");
+  std::unique_ptr<InstallerProcess> run;
+  HWND window = product.Open(run);
   ASSERT_NE(window, nullptr);
   WindowDriver wizard(window);
   wizard.Click(kNextButton);
@@ -753,7 +756,6 @@ TEST(Wizard, RichTextLicenceWithAnUpperCaseExtension) {
 
 TEST(Wizard, ChangeButtonOpensTheSystemsFolderBrowser) {
   SmallProduct product("browse", {});
-  ASSERT_TRUE(product.installer.Build()) << product.installer.error();
   // The browser starts at the proposed folder, which must exist to be selected.
   char expanded[MAX_PATH];
   ExpandEnvironmentStringsA(("%ProgramFiles%\\" + product.tag + "\\Tool\\").c_str(), expanded,
@@ -761,8 +763,8 @@ TEST(Wizard, ChangeButtonOpensTheSystemsFolderBrowser) {
   const std::string proposed = expanded;
   CreateDirectoryA(proposed.substr(0, proposed.size() - 6).c_str(), nullptr);
   CreateDirectoryA(proposed.c_str(), nullptr);
-  auto run = product.installer.Start();
-  HWND window = run->WaitForWindow(" Small browse");
+  std::unique_ptr<InstallerProcess> run;
+  HWND window = product.Open(run);
   ASSERT_NE(window, nullptr);
   WindowDriver wizard(window);
   wizard.Click(kNextButton);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/descriptor.h"
 #include "core/ini_document.h"
@@ -255,3 +257,50 @@ TEST(DescriptorRegistry, InstallSettingsKeyNamesTheProduct) {
   EXPECT_EQ(InstallSettingsKey(""), "SOFTWARE\\Kestravon\\");
 }
 }  // namespace
+
+namespace {
+// Every value of the record, so that a test can tell which one a key changed.
+std::vector<std::string> Values(const SetupDescriptor& d) {
+  return {d.language, d.progExe, std::to_string(d.split), d.titel, d.version, d.guid, d.prgSize,
+          std::to_string(d.prgFlag), d.mutexString, d.beforeSetup, d.beforeParam, d.whileSetup,
+          d.whileParam, d.afterSetup, d.afterParam, d.uninst1Prog, d.uninst1Param, d.uninst2Prog,
+          d.uninst2Param, d.web, d.defaultDir, d.noCopyExt, d.startMenuDefaultDir, d.progLink,
+          std::to_string(d.desktop), d.progParameter, std::to_string(d.startProg),
+          std::to_string(d.reboot), std::to_string(d.noUninstall), std::to_string(d.startMenu),
+          d.scriptFile, d.date, d.author, d.email};
+}
+
+SetupDescriptor AllPasses(std::string_view text) {
+  IniDocument doc = Doc(text);
+  SetupDescriptor setup;
+  ReadFirstPass(doc, setup);
+  ReadSecondPass(doc, setup, {}, {}, {}, Folders);
+  ReadInstallTimeValues(doc, setup);
+  return setup;
+}
+}  // namespace
+
+// The key table is the readers' own: each key of the three passes, set alone, reaches the record
+// (the start-menu and task keys are read through the table by the installation). kvpack check and
+// the reference in docs/ take their key lists from the same table.
+TEST(DescriptorKeyTable, EveryKeyOfThePassesIsReadThroughTheTable) {
+  const std::vector<std::string> defaults = Values(AllPasses(""));
+  size_t read = 0;
+  for (const DescriptorKey* k = DescriptorKeysBegin(); k != DescriptorKeysEnd(); ++k) {
+    SCOPED_TRACE(std::string(k->group) + "/" + k->key);
+    EXPECT_EQ(&DescriptorKeyInfo(k->id), k);
+    if (k->id >= kKeyHelp) continue;  // read when the shortcuts are made and the tasks run
+    const std::string marker = k->type == KeyType::Text ? std::string("marker ") + k->key : "77";
+    const std::vector<std::string> values =
+        Values(AllPasses("[" + std::string(k->group) + "]\n" + k->key + "=" + marker + "\n"));
+    EXPECT_NE(values, defaults);
+    if (k->type == KeyType::Text)
+      EXPECT_NE(std::find(values.begin(), values.end(), marker), values.end());
+    ++read;
+  }
+  EXPECT_EQ(read, size_t{kKeyHelp});
+  // The table's defaults are the readers' defaults.
+  const SetupDescriptor empty = AllPasses("");
+  EXPECT_EQ(empty.titel, DescriptorKeyInfo(kKeyTitel).textDefault);
+  EXPECT_EQ(empty.prgFlag, DescriptorKeyInfo(kKeyPrgFlag).numberDefault);
+}

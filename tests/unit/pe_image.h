@@ -2,6 +2,7 @@
 // Minimal PE images for the tests of signed executables: the headers that locate the security
 // directory, and a certificate table appended the way signing tools append one.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pe_image {
@@ -51,6 +52,43 @@ inline void AppendCertificateTable(std::vector<uint8_t>& file, uint32_t tableSiz
   const uint32_t start = static_cast<uint32_t>(file.size());
   for (uint32_t i = 0; i < tableSize; ++i) file.push_back(static_cast<uint8_t>(0x30 + i % 61));
   SetSecurityDirectory(file, start, tableSize, pe32Plus);
+}
+
+// A program whose one section holds a resource directory with the manifest (type 24, id 1,
+// language 0x409), laid out as linkers lay it out: directories, the data entry, then the data.
+inline std::vector<uint8_t> WithManifest(const std::string& manifest) {
+  constexpr uint32_t kSectionRva = 0x1000, kSectionFile = 0x200, kData = 0x58;
+  std::vector<uint8_t> image = Unsigned(kSectionFile);
+  const size_t fileHeader = kPeOffset + 4, optional = fileHeader + 20;
+  const uint32_t size = kData + static_cast<uint32_t>(manifest.size());
+  const uint32_t raw = (size + 0x1FF) & ~0x1FFu;
+  PutLe16(image, fileHeader + 2, 1);                   // one section
+  PutLe32(image, optional + 96 + 2 * 8, kSectionRva);  // resource directory
+  PutLe32(image, optional + 96 + 2 * 8 + 4, size);
+  const size_t section = optional + 224;
+  for (int i = 0; i < 5; ++i) image[section + i] = ".rsrc"[i];
+  PutLe32(image, section + 8, size);
+  PutLe32(image, section + 12, kSectionRva);
+  PutLe32(image, section + 16, raw);
+  PutLe32(image, section + 20, kSectionFile);
+  image.resize(kSectionFile + raw, 0);
+  const size_t r = kSectionFile;
+  // Root: one id entry, type 24, to the type directory at 0x18.
+  PutLe16(image, r + 14, 1);
+  PutLe32(image, r + 16, 24);
+  PutLe32(image, r + 20, 0x80000000u | 0x18);
+  // Type directory: id 1, to the name directory at 0x30.
+  PutLe16(image, r + 0x18 + 14, 1);
+  PutLe32(image, r + 0x18 + 16, 1);
+  PutLe32(image, r + 0x18 + 20, 0x80000000u | 0x30);
+  // Name directory: language 0x409, to the data entry at 0x48.
+  PutLe16(image, r + 0x30 + 14, 1);
+  PutLe32(image, r + 0x30 + 16, 0x409);
+  PutLe32(image, r + 0x30 + 20, 0x48);
+  PutLe32(image, r + 0x48, kSectionRva + kData);
+  PutLe32(image, r + 0x48 + 4, static_cast<uint32_t>(manifest.size()));
+  for (size_t i = 0; i < manifest.size(); ++i) image[r + kData + i] = static_cast<uint8_t>(manifest[i]);
+  return image;
 }
 
 }  // namespace pe_image

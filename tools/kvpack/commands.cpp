@@ -11,6 +11,8 @@
 #include "core/product_list.h"
 #include "core/text.h"
 #include "kvpack_internal.h"
+#include "manifest_level.h"
+#include "setup_check.h"
 
 namespace kvpack {
 namespace {
@@ -319,26 +321,33 @@ int CmdBuild(const BuildRequest& request, std::string& out, std::string& warning
                 "the stub is signed, and appending the setup package would break its signature: "
                 "build from the unsigned stub and sign the built setup"),
            1;
+  // Only the copy in the installer changes; the stub file stays as it is.
+  if (!request.elevation.empty()) {
+    std::string reason;
+    if (!SetElevationLevel(stubBytes, request.elevation, reason))
+      return Fail(error, stub, "cannot set the execution level " + request.elevation + ": " + reason), 1;
+  }
   std::vector<SourceItem> items;
   if (!CollectTree(setupDir, times, items, error)) return 1;
 
-  // The descriptor's Split value must agree with where the product package goes.
+  // What the installer will make of the setup folder; it copes with odd input, so the build goes
+  // on unless asked to be strict.
+  std::vector<Finding> findings;
+  if (!CheckSetup({setupDir, productDir, split}, findings, error)) return 1;
+  for (const Finding& finding : findings) warnings += FormatFinding(finding);
+  if (request.strict && CountErrors(findings) != 0)
+    return Fail(error, setupDir, std::to_string(CountErrors(findings)) +
+                                     " errors found (--strict builds nothing then)"),
+           1;
   bool wantsUninstaller = true;
   const auto ini = std::find_if(items.begin(), items.end(), [](const SourceItem& i) {
     return !i.folder && EqualsNoCase(i.name, "setup.ini");
   });
-  if (ini == items.end()) {
-    warnings += "warning: " + Show(setupDir) + " has no setup.ini\n";
-  } else {
+  if (ini != items.end()) {
     std::vector<uint8_t> text;
     if (!ReadWhole(ini->path, text, error)) return 1;
     IniDocument document;
     document.Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-    document.SelectGroup("Settings");
-    const bool iniSplit = (document.ReadNumber("Split", 0) & 0xFF) != 0;
-    if (iniSplit != split)
-      warnings += "warning: " + Show(ini->path) + ": [Settings] Split=" + (iniSplit ? "1" : "0") +
-                  " but the package is built " + (split ? "with" : "without") + " --split\n";
     wantsUninstaller = WantsUninstaller(document);
   }
 
@@ -399,6 +408,23 @@ int CmdBuild(const BuildRequest& request, std::string& out, std::string& warning
          std::to_string(writer.Entries().size()) + " entries)";
   if (split) out += " and " + Show(splitPath) + " (" + std::to_string(product.size()) + " bytes)";
   out += "\n";
+  return 0;
+}
+
+int CmdCheck(const fs::path& setupDir, const fs::path& productDir, bool split, std::string& out,
+             std::string& error) {
+  std::vector<Finding> findings;
+  if (!CheckSetup({setupDir, productDir, split}, findings, error)) return 2;
+  for (const Finding& finding : findings) out += FormatFinding(finding);
+  const size_t errors = CountErrors(findings);
+  const size_t warnings = findings.size() - errors;
+  if (errors != 0) {
+    error = Show(setupDir) + ": " + std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+            ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+    return 1;
+  }
+  out += Show(setupDir) + ": no errors, " + std::to_string(warnings) +
+         (warnings == 1 ? " warning\n" : " warnings\n");
   return 0;
 }
 

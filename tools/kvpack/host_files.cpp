@@ -40,6 +40,25 @@ bool Fail(std::string& error, const fs::path& file, const std::string& reason) {
   return false;
 }
 
+fs::path OwnExecutable() {
+#ifdef _WIN32
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return fs::path(path);
+    }
+    path.resize(path.size() * 2);
+  }
+#else
+  std::error_code ec;
+  fs::path path = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : path;
+#endif
+}
+
 bool ReadWhole(const fs::path& path, std::vector<uint8_t>& data, std::string& error) {
   std::error_code ec;
   const uint64_t size = fs::file_size(path, ec);

@@ -34,6 +34,8 @@ fs::path Utf8Path(const std::string& text);
 // Sets `error` to "file: reason" and returns false.
 bool Fail(std::string& error, const fs::path& file, const std::string& reason);
 bool ReadWhole(const fs::path& path, std::vector<uint8_t>& data, std::string& error);
+// The running program's own file; empty when the system does not tell.
+fs::path OwnExecutable();
 bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& data, std::string& error);
 // A package name (Windows-1252) as text of this system, for messages and listings.
 std::string DisplayName(const std::string& name);
@@ -61,11 +63,22 @@ int CmdPack(const fs::path& dir, const fs::path& output, PackLevel level, const 
 struct BuildRequest {
   fs::path setupDir, stub, output, productDir;  // productDir empty: no product package
   bool split = false;
+  bool strict = false;  // stop when kvpack check finds errors
+  std::string elevation;  // the level the installer's manifest asks for; empty: the stub's own
   UninstallerChoice uninstaller;
   PackLevel level = PackLevel::Normal;
   TimeRule times;
 };
 int CmdBuild(const BuildRequest& request, std::string& out, std::string& warnings,
+             std::string& error);
+// The stub's places when --stub is not given, relative to kvpack's own file, in the order looked
+// at; FindStub takes the first that exists, or says where it looked.
+std::vector<fs::path> StubCandidates(const fs::path& program);
+bool FindStub(const fs::path& program, fs::path& stub, std::string& error);
+// kvpack init: a starting setup folder in `dir`, which must not hold its files yet.
+int CmdInit(const fs::path& dir, std::string& out, std::string& error);
+// kvpack check: the findings go to `out`; the result is 1 when there are errors.
+int CmdCheck(const fs::path& setupDir, const fs::path& productDir, bool split, std::string& out,
              std::string& error);
 
 // A progress bar on a terminal for work of more than a few megabytes.

@@ -1,0 +1,1 @@
+@echo Hello from the Kestravon CMake example.
