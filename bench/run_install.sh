@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installation benchmark: quiet installation (/Q) under Wine of the demo product and of a PE
-# corpus (see bench/pe_corpus.sh), against an NSIS installer of the same files (makensis, zlib,
-# run with /S /D=). Prints installer sizes and wall times (best of three, warm Wine) and their
-# ratios. KV_WIN32_BUILD and KV_NATIVE_BUILD choose the build folders (default: the presets'
-# ones); KV_STUB another stub; KV_LEVEL the kvpack level (default normal); KV_RUNS the runs.
+# Installation benchmark: the quiet installation (/Q) of a Kestravon setup under Wine against the
+# silent installation (/S /D=) of an NSIS installer (makensis, zlib) of the same files, on two
+# corpora (bench/install_corpus.sh):
+#   dlls  Wine's own i386 DLLs in name order, the first 100 MiB
+#   tree  a source-like tree of 5,000+ small files: texts, images, small binaries
+# The two installers run in turn, pair by pair, after a warm-up of each, with the Wine server kept
+# running; prints installer sizes, the median wall time of each and the ratio of the medians.
+# Both install the files only: no uninstaller, shortcuts or registry entries on either side.
+# KV_WIN32_BUILD and KV_NATIVE_BUILD choose the build folders (default: the presets' ones);
+# KV_STUB another stub; KV_LEVEL the kvpack level (default normal); KV_RUNS the pairs (default 5);
+# KV_CORPORA the corpora (default "dlls tree").
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -12,7 +18,8 @@ if [ -z "${DISPLAY:-}" ]; then exec scripts/with-display.sh bash "$0" "$@"; fi
 win32=${KV_WIN32_BUILD:-build/win32}
 native=${KV_NATIVE_BUILD:-build/native}
 level=${KV_LEVEL:-normal}
-runs=${KV_RUNS:-3}
+runs=${KV_RUNS:-5}
+corpora=${KV_CORPORA:-dlls tree}
 command -v makensis >/dev/null || { echo "makensis is missing (apt-get install nsis)"; exit 1; }
 # Configured every time: new source files are picked up by folder.
 if [ -f "$win32/CMakeCache.txt" ]; then cmake "$win32" >/dev/null; else
@@ -20,7 +27,6 @@ if [ -f "$win32/CMakeCache.txt" ]; then cmake "$win32" >/dev/null; else
 if [ -f "$native/CMakeCache.txt" ]; then cmake "$native" >/dev/null; else
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null; fi
 cmake --build "$win32" -j "$(nproc)" --target kestravon >/dev/null
-cmake --build "$win32" -j "$(nproc)" --target DemoApp >/dev/null 2>&1 || true
 cmake --build "$native" -j "$(nproc)" --target kvpack >/dev/null
 stub=${KV_STUB:-$win32/kestravon.exe}
 kvpack=$native/tools/kvpack/kvpack
@@ -29,51 +35,36 @@ work=$root/build/bench-install
 rm -rf "$work"
 mkdir -p "$work"
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
-wine_run() { scripts/wine-run.sh "$@" >/dev/null 2>&1 || true; }
 now() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Products: the demo (its files and program) and the PE corpus.
-mkdir -p "$work/demo/product" "$work/corpus/product" "$work/corpus/setup"
-cp -r examples/demo/product/. "$work/demo/product/"
-[ -f "$win32/examples/DemoApp.exe" ] && cp "$win32/examples/DemoApp.exe" "$work/demo/product/"
-cp -r examples/demo/setup "$work/demo/setup"
-# The demo's descriptor, made quiet-friendly: no desktop icon or start-menu entries, so that
-# both installers do the same work (files only).
-sed -i -e 's/^\(Desktop\)=.*/\1=0/I' -e 's/^\(StartMenu\)=.*/\1=0/I' "$work/demo/setup/setup.ini"
-bash bench/pe_corpus.sh | grep -E '\.(dll|exe|drv|sys)$' | while read -r f; do
-  cp -p "$f" "$work/corpus/product/"
-done
-printf '[Settings]\r\nProgExe=none.exe\r\n[Info]\r\nTitel=Corpus\r\nGUID={6B1E0C52-BENCH-CORPUS}\r\n[Task]\r\nDesktop=0\r\nStartMenu=0\r\n' \
-  >"$work/corpus/setup/setup.ini"
-
-# Best wall time of `runs` runs of a command, removing `target` before each.
-best_of() {
-  local target=$1; shift
-  local best=999999 t start
-  for _ in $(seq "$runs"); do
-    rm -rf "$target"
-    start=$(now)
-    "$@"
-    t=$(echo "$(now) - $start" | bc)
-    best=$(echo "if ($t < $best) $t else $best" | bc)
-  done
-  echo "$best"
+# Wall time of one run of a command, after removing the folder it installs into.
+timed() {
+  local target=$1 start; shift
+  rm -rf "$target"
+  start=$(now)
+  scripts/wine-run.sh "$@" >/dev/null 2>&1 || true
+  echo "$(now) - $start" | bc
 }
 
-wine_run cmd /c exit 0  # start Wine's server once, so no run pays for it
+scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true  # the Wine server starts once
 # Keeps the Wine server running between the runs.
-scripts/wine-run.sh cmd /c "ping -n 600 127.0.0.1 >nul" >/dev/null 2>&1 &
+scripts/wine-run.sh cmd /c "ping -n 3600 127.0.0.1 >nul" >/dev/null 2>&1 &
 keeper=$!
 trap 'kill $keeper 2>/dev/null || true' EXIT
 
-printf '%-7s %10s %10s %8s %9s %9s %8s\n' product kv_bytes nsis_bytes size_r kv_s nsis_s time_r
-for name in demo corpus; do
+printf '%-6s %6s %10s %10s %10s %7s %8s %8s %7s\n' \
+  corpus files bytes kv_bytes nsis_bytes size_r kv_s nsis_s time_r
+for name in $corpora; do
   dir=$work/$name
+  mkdir -p "$dir/setup"
+  bash bench/install_corpus.sh "$name" "$dir/product"
   files=$(find "$dir/product" -type f | wc -l)
-  raw=$(du -sb "$dir/product" | cut -f1)
-  # No uninstaller on either side: the NSIS installer writes none either.
+  raw=$(find "$dir/product" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+  printf '[Settings]\r\nProgExe=none.exe\r\n[Info]\r\nTitel=Bench\r\nGUID={6B1E0C52-0BE4-4C3A-9D1E-%s}\r\n[Task]\r\nDesktop=0\r\nStartMenu=0\r\nNoUninstall=1\r\n' \
+    "$(printf '%012d' ${#name})" >"$dir/setup/setup.ini"
   "$kvpack" build "$dir/setup" --stub "$stub" -o "$dir/Setup.exe" --product "$dir/product" \
-    --level "$level" --no-uninstaller >/dev/null
+    --level "$level" --no-uninstaller >"$dir/kvpack.log" 2>&1
   cat >"$dir/nsis.nsi" <<EOF
 Unicode false
 SetCompressor zlib
@@ -89,18 +80,25 @@ EOF
   kv_bytes=$(stat -c %s "$dir/Setup.exe")
   nsis_bytes=$(stat -c %s "$dir/NsisSetup.exe")
 
-  kv_s=$(best_of "$dir/kv-installed" scripts/wine-run.sh "$dir/Setup.exe" /Q \
-    "/P:$(winpath "$dir/kv-installed")\\")
-  nsis_s=$(best_of "$dir/nsis-installed" scripts/wine-run.sh "$dir/NsisSetup.exe" /S \
-    "/D=$(winpath "$dir/nsis-installed")")
-  kv_files=$(find "$dir/kv-installed" -type f 2>/dev/null | wc -l)
-  nsis_files=$(find "$dir/nsis-installed" -type f 2>/dev/null | wc -l)
-  printf '%-7s %10d %10d %8.3f %9.3f %9.3f %8.2f\n' "$name" "$kv_bytes" "$nsis_bytes" \
-    "$(echo "$kv_bytes / $nsis_bytes" | bc -l)" "$kv_s" "$nsis_s" "$(echo "$kv_s / $nsis_s" | bc -l)"
-  echo "        $files files, $raw bytes; installed: Kestravon $kv_files files (incl. uninstall.dat), NSIS $nsis_files files"
-  if [ "$name" = corpus ]; then
-    first=$(ls "$dir/product" | head -1)
-    cmp -s "$dir/product/$first" "$dir/kv-installed/$first" && echo "        spot check: $first installed identically"
-  fi
+  kv_run=(timed "$dir/kv" "$dir/Setup.exe" /Q "/P:$(winpath "$dir/kv")\\")
+  nsis_run=(timed "$dir/nsis" "$dir/NsisSetup.exe" /S "/D=$(winpath "$dir/nsis")")
+  "${kv_run[@]}" >/dev/null
+  "${nsis_run[@]}" >/dev/null
+  : >"$dir/kv.times"
+  : >"$dir/nsis.times"
+  for _ in $(seq "$runs"); do
+    "${kv_run[@]}" >>"$dir/kv.times"
+    "${nsis_run[@]}" >>"$dir/nsis.times"
+  done
+  kv_s=$(median <"$dir/kv.times")
+  nsis_s=$(median <"$dir/nsis.times")
+  printf '%-6s %6d %10d %10d %10d %7.3f %8.3f %8.3f %7.2f\n' "$name" "$files" "$raw" \
+    "$kv_bytes" "$nsis_bytes" "$(echo "$kv_bytes / $nsis_bytes" | bc -l)" "$kv_s" "$nsis_s" \
+    "$(echo "$kv_s / $nsis_s" | bc -l)"
+  echo "       runs: Kestravon $(tr '\n' ' ' <"$dir/kv.times")| NSIS $(tr '\n' ' ' <"$dir/nsis.times")"
+  for side in kv nsis; do
+    diff -r "$dir/product" "$dir/$side" >/dev/null 2>&1 || echo "       $side: installed files differ from the product"
+  done
 done
-echo "size_r = Kestravon installer / NSIS installer; time_r = Kestravon /Q / NSIS /S (wall, best of $runs)"
+echo "size_r = Kestravon installer / NSIS installer; time_r = median Kestravon /Q / median NSIS /S"
+echo "(wall time of the whole process under Wine, $runs pairs after one warm-up each)"

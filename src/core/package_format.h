@@ -30,6 +30,13 @@ struct PackageEntry {
   uint64_t lastWriteTime = 0;  // FILETIME
 };
 
+// Where a package lies in its file: a whole file, or a raw entry of an outer package (the product
+// package inside an installer), read in place.
+struct PackageRange {
+  uint32_t offset = 0;
+  uint32_t size = 0;  // 0: to the end of the file
+};
+
 constexpr uint32_t kPackageTrailerSize = 16;
 constexpr uint32_t kPackageEntryFixedSize = 32;
 constexpr uint32_t kPackageSignature = 0x6B636150;  // "Pack" read as little-endian

@@ -46,7 +46,7 @@ bool PackageWriter::AddFolder(std::string_view name, uint64_t creationTime,
 
 bool PackageWriter::AddFile(std::string_view name, std::span<const uint8_t> data,
                             uint64_t creationTime, uint64_t lastWriteTime,
-                            std::vector<uint8_t>& out) {
+                            std::vector<uint8_t>& out, bool preferRaw) {
   if (!error_.empty()) return false;
   if (name.empty() || name.find('\0') != std::string_view::npos) return Fail("bad entry name");
   if (data.size() >= kPackageSizeLimit) return Fail("file of 2 GiB or more");
@@ -59,8 +59,9 @@ bool PackageWriter::AddFile(std::string_view name, std::span<const uint8_t> data
   e.lastWriteTime = lastWriteTime;
   std::vector<uint8_t> block;
   // A block is used only when strictly smaller: a stored size equal to the size means raw.
+  const size_t worthwhile = preferRaw ? data.size() - data.size() / 16 : data.size();
   const bool packed = compress_ && !data.empty() && PackBlock(data, level_, block) &&
-                      block.size() < data.size();
+                      block.size() < worthwhile;
   const uint64_t stored = packed ? block.size() : data.size();
   if (position_ + stored >= kPackageSizeLimit) return Fail("package would reach 2 GiB");
   e.storedSize = static_cast<uint32_t>(stored);

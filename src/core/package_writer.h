@@ -20,8 +20,10 @@ class PackageWriter {
 
   bool AddFolder(std::string_view name, uint64_t creationTime, uint64_t lastWriteTime);
   // Appends the file's stored bytes (a JC block when smaller, else the data) to `out`.
+  // `preferRaw` keeps the data as it is unless the block saves at least a sixteenth: for an
+  // entry that a reader uses in place when it is raw.
   bool AddFile(std::string_view name, std::span<const uint8_t> data, uint64_t creationTime,
-               uint64_t lastWriteTime, std::vector<uint8_t>& out);
+               uint64_t lastWriteTime, std::vector<uint8_t>& out, bool preferRaw = false);
   // Appends the directory and the trailer.
   bool Finish(std::vector<uint8_t>& out);
 

@@ -14,10 +14,30 @@
 #include "ui/login_window.h"
 
 namespace {
-// Where the current entry's stored data is: the open package file and the position of the data.
+// One buffer for every entry of an extraction, grown to the largest need so far: an entry's
+// unpacked bytes, then its stored bytes. Fresh memory for each file costs more than the copying.
+class EntryBuffer {
+ public:
+  uint8_t* Reserve(size_t size) {
+    if (size > capacity_) {
+      bytes_.reset();  // released first: the old and the new never add up
+      bytes_.reset(new (std::nothrow) uint8_t[size]);
+      capacity_ = bytes_ ? size : 0;
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t capacity_ = 0;
+};
+
+// Where the current entry's stored data is: the open package file and the position of the data;
+// and the buffer to read and unpack it in.
 struct EntrySource {
   HANDLE package;
   uint32_t position;
+  EntryBuffer* buffer;
 };
 
 // Replaces an existing file: a plain create fails on a hidden or system file, which can still be
@@ -97,25 +117,19 @@ bool ExtractEntry(const EntrySource& source, const std::string& targetFolder, bo
   if (!IsSafeEntryName(entry.name)) {
     Damaged();
   } else {
-    // At most one entry's stored bytes and its unpacked bytes are held at a time.
-    std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[entry.storedSize ? entry.storedSize : 1]);
-    if (!stored) {
+    // At most one entry's stored bytes and its unpacked bytes are held at a time; a raw entry
+    // needs its bytes once.
+    const bool raw = entry.storedSize == entry.size;
+    uint8_t* const unpacked = source.buffer->Reserve(size_t{entry.size} + (raw ? 0 : entry.storedSize));
+    uint8_t* const stored = raw ? unpacked : unpacked + entry.size;
+    if (!unpacked) {
       Unwritten();
-    } else if (!ReadExactAt(source.package, source.position, stored.get(), entry.storedSize)) {
+    } else if (!ReadExactAt(source.package, source.position, stored, entry.storedSize)) {
       Damaged();
-    } else if (entry.storedSize == entry.size) {
-      result = WriteTarget(path, entry, stored.get()) || Unwritten();
+    } else if (!raw && !DecodeEntryData(entry, {stored, entry.storedSize}, {unpacked, entry.size})) {
+      Damaged();
     } else {
-      std::unique_ptr<uint8_t[]> unpacked(new (std::nothrow) uint8_t[entry.size]);
-      if (!unpacked) {
-        Unwritten();
-      } else if (!DecodeEntryData(entry, {stored.get(), entry.storedSize},
-                                  {unpacked.get(), entry.size})) {
-        Damaged();
-      } else {
-        stored.reset();
-        result = WriteTarget(path, entry, unpacked.get()) || Unwritten();
-      }
+      result = WriteTarget(path, entry, unpacked) || Unwritten();
     }
   }
   ReportProgress();
@@ -137,10 +151,13 @@ bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyLi
   }
 
   bool result = true;
+  EntryBuffer buffer;
+  std::string folderMade;  // entries come sorted: most files lie in the folder of the one before
   const std::vector<uint32_t> positions = EntryDataPositions(g_package.entries, g_package.dataStart);
   for (size_t i = 0; i < g_package.entries.size(); ++i) {
+    if (i == g_package.leftInPlace) continue;
     g_package.current = i;
-    const EntrySource from{source.Get(), positions[i]};
+    const EntrySource from{source.Get(), g_package.base + positions[i], &buffer};
     const PackageEntry& entry = g_package.entries[i];
     if (entry.kind == kEntryFolder) {
       if (IsSafeEntryName(entry.name))
@@ -149,7 +166,11 @@ bool ExtractPackage(const std::string& targetFolder, const std::string& noCopyLi
         result = Damaged();
     } else if (entry.kind == kEntryFile) {
       const bool keep = NoCopyListKeeps(noCopyList, entry.name) && FileExists(target + entry.name);
-      if (!keep && IsSafeEntryName(entry.name)) CreateFolderPath(target + FolderPart(entry.name));
+      if (!keep && IsSafeEntryName(entry.name)) {
+        const std::string folder = target + FolderPart(entry.name);
+        if (folder != folderMade) CreateFolderPath(folder);
+        folderMade = folder;
+      }
       if (!ExtractEntry(from, target, !keep)) result = false;
     }
   }

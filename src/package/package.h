@@ -2,6 +2,7 @@
 // The open package of the process (its directory read into an entry list) and its extraction.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/package_format.h"
@@ -10,12 +11,14 @@ using ProgressCallback = void (*)();
 
 struct PackageState {
   std::string path;
+  uint32_t base = 0;  // where the package starts in its file; its positions count from here
   uint32_t dataStart = 0;
   uint32_t directorySize = 0;
   uint32_t totalSize = 0;
   ProgressCallback progress = nullptr;
   std::vector<PackageEntry> entries;
   size_t current = 0;  // entry that extraction handles
+  size_t leftInPlace = SIZE_MAX;  // entry that extraction skips: its data is read in place
   // What the last extraction could not do, told apart for the exit code: entries whose data was
   // unreadable, damaged or unsafe, and files that could not be created or written.
   uint32_t damagedEntries = 0;
@@ -24,10 +27,16 @@ struct PackageState {
 
 extern PackageState g_package;
 
-// Reads the directory of the package at `path`. False, with an empty entry list, when the file is
-// missing, a folder, empty, 2 GiB or longer, has no "Pack" signature or a damaged directory.
-bool OpenPackage(const std::string& path, ProgressCallback progress);
+// Reads the directory of the package at `path`, or of the one in `range` of that file. False,
+// with an empty entry list, when the file is missing, a folder, empty, 2 GiB or longer, the range
+// lies outside it, or the package has no "Pack" signature or a damaged directory.
+bool OpenPackage(const std::string& path, ProgressCallback progress, PackageRange range = {});
 void ClosePackage();
+
+// The open package's raw file entry `name` (compared without case), for reading it in place: its
+// range in the package's file, and extraction then leaves it out. A zero size when there is no
+// such entry or it is stored compressed.
+PackageRange LeaveEntryInPlace(std::string_view name);
 
 // Extracts every entry of the open package below `targetFolder`. False when at least one file
 // entry was not written: kept by the no-copy list, refused (unsafe name, 2 GiB or more, damaged
@@ -43,8 +52,8 @@ void CreateFolderPath(const std::string& path);
 std::string ProductPackagePath(const std::string& installerPath, const std::string& tempFolder,
                                bool split);
 
-// Locates the product package (setup.pck in the temporary folder, or the split .pkj beside the
-// installer) and extracts it into the program directory. A package that is missing, damaged or
+// Locates the product package (the split .pkj beside the installer, else setup.pck: in the
+// installer itself when stored raw there, or in the temporary folder) and extracts it into the program directory. A package that is missing, damaged or
 // only partly extracted, and files that could not be written, are noted in the run state for the
 // exit code; outside the quiet run the copy-error box reports them.
 void InstallProductPackage(bool showProgress);

@@ -3,13 +3,49 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "package/package.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 
 PackageState g_package;
 
-bool OpenPackage(const std::string& path, ProgressCallback progress) {
+namespace {
+// Reads the directory of the package in `range` of `file` (`fileSize` long) into g_package.
+bool ReadDirectory(HANDLE file, PackageRange range, uint64_t fileSize) {
+  if (range.size < kPackageTrailerSize || uint64_t{range.offset} + range.size > fileSize)
+    return false;
+  uint8_t last16[kPackageTrailerSize];
+  if (!ReadExactAt(file, range.offset + range.size - kPackageTrailerSize, last16,
+                   kPackageTrailerSize))
+    return false;
+  PackageTrailer trailer;
+  uint32_t directoryStart = 0;
+  if (!ParsePackageTrailer(last16, range.size, trailer, &directoryStart)) return false;
+
+  std::vector<uint8_t> stored(trailer.directoryStoredSize);
+  if (!ReadExactAt(file, range.offset + directoryStart, stored.data(),
+                   trailer.directoryStoredSize))
+    return false;
+  std::vector<uint8_t> directory;
+  if (!DecodePackageDirectory(stored, trailer.directorySize, directory)) return false;
+  std::vector<uint8_t>().swap(stored);
+
+  uint32_t total = 0;
+  std::vector<PackageEntry> entries;
+  if (!ParsePackageEntries(directory, entries, &total)) return false;
+  if (!CheckEntriesFit(entries, trailer.dataStart, directoryStart)) return false;
+
+  g_package.base = range.offset;
+  g_package.dataStart = trailer.dataStart;
+  g_package.directorySize = trailer.directorySize;
+  g_package.totalSize = total;
+  g_package.entries = std::move(entries);
+  return true;
+}
+}  // namespace
+
+bool OpenPackage(const std::string& path, ProgressCallback progress, PackageRange range) {
   g_package = PackageState{};
   g_package.path = path;
   g_package.progress = progress;
@@ -26,7 +62,9 @@ bool OpenPackage(const std::string& path, ProgressCallback progress) {
   const DWORD sizeLow = GetFileSize(file.Get(), &sizeHigh);
   if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
   const uint64_t wholeSize = static_cast<uint64_t>(sizeHigh) << 32 | sizeLow;
-  if (wholeSize < kPackageTrailerSize || wholeSize >= kPackageSizeLimit) return false;
+  if (wholeSize >= kPackageSizeLimit) return false;
+  if (range.size != 0) return ReadDirectory(file.Get(), range, wholeSize);
+  if (wholeSize < kPackageTrailerSize) return false;
 
   // A signed installer carries a certificate table after its package.
   uint8_t head[kExecutableHeadSize];
@@ -40,33 +78,19 @@ bool OpenPackage(const std::string& path, ProgressCallback progress) {
       return false;
     fileSize = PackageEndBeforeTable({before, count}, fileSize);
   }
-  if (fileSize < kPackageTrailerSize) return false;
+  return ReadDirectory(file.Get(), {0, static_cast<uint32_t>(fileSize)}, wholeSize);
+}
 
-  uint8_t last16[kPackageTrailerSize];
-  if (!ReadExactAt(file.Get(), static_cast<uint32_t>(fileSize - kPackageTrailerSize), last16,
-              kPackageTrailerSize))
-    return false;
-  PackageTrailer trailer;
-  uint32_t directoryStart = 0;
-  if (!ParsePackageTrailer(last16, fileSize, trailer, &directoryStart)) return false;
-
-  std::vector<uint8_t> stored(trailer.directoryStoredSize);
-  if (!ReadExactAt(file.Get(), directoryStart, stored.data(), trailer.directoryStoredSize))
-    return false;
-  std::vector<uint8_t> directory;
-  if (!DecodePackageDirectory(stored, trailer.directorySize, directory)) return false;
-  std::vector<uint8_t>().swap(stored);
-
-  uint32_t total = 0;
-  std::vector<PackageEntry> entries;
-  if (!ParsePackageEntries(directory, entries, &total)) return false;
-  if (!CheckEntriesFit(entries, trailer.dataStart, directoryStart)) return false;
-
-  g_package.dataStart = trailer.dataStart;
-  g_package.directorySize = trailer.directorySize;
-  g_package.totalSize = total;
-  g_package.entries = std::move(entries);
-  return true;
+PackageRange LeaveEntryInPlace(std::string_view name) {
+  const std::vector<uint32_t> positions = EntryDataPositions(g_package.entries, g_package.dataStart);
+  for (size_t i = 0; i < g_package.entries.size(); ++i) {
+    const PackageEntry& entry = g_package.entries[i];
+    if (entry.kind != kEntryFile || !EqualsNoCase(entry.name, name)) continue;
+    if (entry.size == 0 || entry.storedSize != entry.size) return {};
+    g_package.leftInPlace = i;
+    return {g_package.base + positions[i], entry.size};
+  }
+  return {};
 }
 
 void ClosePackage() {

@@ -45,9 +45,13 @@ void InstallProductPackage(bool showProgress) {
     });
   }
 
+  const bool split = g_run.setup.split != 0;
+  const bool inPlace = !split && g_run.productPackage.size != 0;
   const std::string path =
-      ProductPackagePath(g_run.installerPath, g_run.tempFolder, g_run.setup.split != 0);
-  const bool opened = OpenPackage(path, showProgress ? AdvanceInstallProgress : nullptr);
+      inPlace ? g_run.installerPath
+              : ProductPackagePath(g_run.installerPath, g_run.tempFolder, split);
+  const bool opened = OpenPackage(path, showProgress ? AdvanceInstallProgress : nullptr,
+                                  inPlace ? g_run.productPackage : PackageRange{});
   if (showProgress) {
     g_progressPosition = 0;
     g_progressMaximum = g_package.totalSize;

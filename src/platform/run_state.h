@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/descriptor.h"
+#include "core/package_format.h"
 #include "platform/handles.h"
 #include "platform/programs.h"
 
@@ -24,6 +25,7 @@ struct RunState {
   std::string installerPath;      // full path of the running executable
   std::string installerFolder;    // ends in a backslash
   std::string descriptorPath;     // tempFolder + "setup.ini"
+  PackageRange productPackage;    // setup.pck inside the installer when stored raw; else size 0
 
   SetupDescriptor setup;
 

@@ -60,6 +60,8 @@ bool StartUp() {
   // would land in the current folder: leave it packed, the run then has no descriptor.
   if (!g_run.tempFolder.empty()) {
     const bool opened = OpenPackage(g_run.installerPath, nullptr);
+    // A raw product package is read from the installer itself later: no copy to write and read.
+    if (opened) g_run.productPackage = LeaveEntryInPlace("setup.pck");
     const bool extracted = opened && ExtractPackage(g_run.tempFolder, "");
     ClosePackage();
     if (opened && !extracted) ShowCopyError();

@@ -196,6 +196,8 @@ TEST_F(Kvpack, BuildAppendsTheSetupPackageToTheStub) {
   for (const auto& e : dir.entries) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"English.lng", "scripts\\", "scripts\\after.vbs",
                                              "setup.ini", "setup.pck"}));
+  // Raw, as packing it saves little: the installer reads it in place.
+  EXPECT_EQ(dir.entries.back().storedSize, dir.entries.back().size);
 
   // setup.pck inside is the product package: extract the setup, then the product from it.
   ASSERT_EQ(Run({"extract", exe, Str(root_ / "temp")}), 0) << error_;

@@ -443,6 +443,26 @@ TEST(PackageWriter, RefusesAPackageReachingTwoGibibytes) {
   EXPECT_FALSE(trailerOver.Finish(out2)) << "the directory and trailer would pass the limit";
 }
 
+// An entry that prefers raw storage is packed only when that saves a sixteenth or more.
+TEST(PackageWriter, PreferRawPacksOnlyWhenThatPays) {
+  std::vector<uint8_t> mostlyNoise = Noise(4000, 5);
+  mostlyNoise.insert(mostlyNoise.end(), 200, 'a');  // packing saves under a sixteenth
+  const std::vector<uint8_t> text(4000, 'a');
+  struct Case {
+    const std::vector<uint8_t>& data;
+    bool preferRaw;
+    bool packed;
+  };
+  for (const Case& c : {Case{mostlyNoise, false, true}, Case{mostlyNoise, true, false},
+                        Case{text, true, true}}) {
+    std::vector<uint8_t> out;
+    PackageWriter writer(0, PackLevel::Normal);
+    ASSERT_TRUE(writer.AddFile("f", c.data, 0, 0, out, c.preferRaw));
+    const PackageEntry& entry = writer.Entries().back();
+    EXPECT_EQ(entry.storedSize < entry.size, c.packed) << c.data.size() << " " << c.preferRaw;
+  }
+}
+
 TEST(PackageWriter, SameInputGivesTheSameBytes) {
   EXPECT_EQ(WriteSample(Bytes("MZ"), true).file, WriteSample(Bytes("MZ"), true).file);
 }

@@ -301,6 +301,54 @@ TEST_F(ProductInstall, SplitPackageLiesBesideTheInstaller) {
   EXPECT_EQ(ReadFileText(g_run.installDir + "user.cfg"), "mine");
 }
 
+// A raw setup.pck is read from the installer itself: the setup package's extraction leaves it
+// out of the temporary folder, and the installation reads it in place. A compressed one is
+// copied as before.
+TEST_F(ProductInstall, RawProductPackageIsReadInPlaceFromTheInstaller) {
+  const std::vector<uint8_t> product = BuildPackage(
+      {{"bin\\tool.dll", kEntryFile, NoiseBytes(3000, 7), kTime1, kTime2},
+       {"readme.txt", kEntryFile, CompressibleText(4000), kTime2, kTime1}});
+  const std::string productBytes(product.begin(), product.end());
+  const std::string textProduct(CompressibleText(6000, 2));
+  struct Case {
+    const char* name;
+    std::string pck;
+    bool inPlace;
+  };
+  for (const Case& c : {Case{"raw", productBytes, true}, Case{"compressed", textProduct, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WritePackage(g_run.installerPath,
+                             {{"setup.ini", kEntryFile, "[Info]\r\n", kTime1, kTime1},
+                              {"Setup.PCK", kEntryFile, c.pck, kTime1, kTime1}},
+                             "MZ-stub"));
+    ASSERT_TRUE(OpenPackage(g_run.installerPath, nullptr));
+    g_run.productPackage = LeaveEntryInPlace("setup.pck");
+    ASSERT_TRUE(ExtractPackage(g_run.tempFolder, ""));
+    EXPECT_EQ(ReadFileText(g_run.tempFolder + "setup.ini"), "[Info]\r\n");
+    EXPECT_EQ(FileExists(g_run.tempFolder + "Setup.PCK"), !c.inPlace);
+    EXPECT_EQ(g_run.productPackage.size != 0, c.inPlace);
+    DeleteFileA((g_run.tempFolder + "Setup.PCK").c_str());
+  }
+
+  // The raw one, installed from the installer's own file.
+  ASSERT_TRUE(WritePackage(g_run.installerPath,
+                           {{"setup.pck", kEntryFile, productBytes, kTime1, kTime1}}, "MZ-stub"));
+  ASSERT_TRUE(OpenPackage(g_run.installerPath, nullptr));
+  g_run.productPackage = LeaveEntryInPlace("setup.pck");
+  ASSERT_EQ(g_run.productPackage.size, product.size());
+  InstallProductPackage(false);
+  EXPECT_FALSE(g_run.productPackageFailed);
+  EXPECT_EQ(ReadFileText(g_run.installDir + "bin\\tool.dll"), NoiseBytes(3000, 7));
+  EXPECT_EQ(ReadFileText(g_run.installDir + "readme.txt"), CompressibleText(4000));
+  EXPECT_EQ(LastWriteTimeOf(g_run.installDir + "bin\\tool.dll"), kTime2);
+
+  // A range reaching past the end of the file is no package.
+  const PackageRange range = g_run.productPackage;
+  EXPECT_FALSE(OpenPackage(g_run.installerPath, nullptr, {range.offset, range.size + 1}));
+  EXPECT_FALSE(OpenPackage(g_run.installerPath, nullptr, {range.offset + 1, range.size}));
+  EXPECT_TRUE(g_package.entries.empty());
+}
+
 // What goes wrong with the product package reaches the run state (for the exit code); files
 // already extracted stay. Outside the quiet run the copy-error box tells the user.
 TEST_F(ProductInstall, FailuresAreNotedForTheExitCodeAndReportedOutsideTheQuietRun) {

@@ -375,6 +375,9 @@ int CmdBuild(const BuildRequest& request, std::string& out, std::string& warning
     } else {
       SourceItem pck;
       pck.name = "setup.pck";
+      // Its files are compressed already. Raw, the installer reads it in place without a copy;
+      // a tree of small files still packs well across files, and then stays smaller.
+      pck.preferRaw = true;
       pck.size = product.size();
       pck.creationTime = pck.lastWriteTime = newest;
       pck.data = product;
@@ -397,7 +400,7 @@ int CmdBuild(const BuildRequest& request, std::string& out, std::string& warning
     std::vector<uint8_t> read;
     if (!item.path.empty() && !ReadWhole(item.path, read, error)) return 1;
     const std::vector<uint8_t>& bytes = item.path.empty() ? item.data : read;
-    if (!writer.AddFile(item.name, bytes, item.creationTime, item.lastWriteTime, image))
+    if (!writer.AddFile(item.name, bytes, item.creationTime, item.lastWriteTime, image, item.preferRaw))
       return Fail(error, output, writer.Error()), 1;
     progress.Advance(bytes.size());
   }

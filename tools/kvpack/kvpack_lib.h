@@ -17,6 +17,7 @@ struct SourceItem {
   std::filesystem::path path;     // empty for a file made by kvpack: its content is `data`
   std::vector<uint8_t> data;
   bool folder = false;
+  bool preferRaw = false;  // stored raw unless packing saves a sixteenth: read in place then
   uint64_t size = 0;
   uint64_t creationTime = 0;  // FILETIME
   uint64_t lastWriteTime = 0;
