@@ -38,7 +38,8 @@ scripts/wine-run.sh reg query 'HKCU\Software\Kestravon Examples\Hello' /v Versio
 # And removed again by the uninstaller that kvpack delivered.
 code=0
 scripts/wine-run.sh "$program/uninstall.exe" /Q >/dev/null 2>&1 || code=$?
-WINEPREFIX=${KV_WINEPREFIX:-$root/build/wine/prefix} wineserver -w
+# The uninstaller's working copy removes the folder once the first program has ended.
+for _ in $(seq 150); do [ -e "$program" ] || break; sleep 0.2; done
 [ "$code" -eq 0 ] || fail "uninstall.exe /Q exited with $code"
 [ ! -e "$program" ] || fail "the program folder is left: $(ls -R "$program")"
 if scripts/wine-run.sh reg query 'HKCU\Software\Kestravon Examples\Hello' /v Version >/dev/null 2>&1; then

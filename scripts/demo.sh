@@ -90,7 +90,10 @@ code=$?
 set -e
 echo "uninstall.exe /Q ended with exit code $code"
 # The uninstaller's working copy removes its starter and the folder once that has ended.
-WINEPREFIX=$prefix wineserver -w
+for _ in $(seq 150); do
+  [ -e "$drive_c/Program Files/Kestravon Demo" ] || [ -e "$drive_c/Program Files (x86)/Kestravon Demo" ] || break
+  sleep 0.2
+done
 
 echo
 echo "== what is left"

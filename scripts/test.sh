@@ -31,6 +31,10 @@ bash fuzz/run.sh build/fuzz "${KV_FUZZ_SECONDS:-20}"
 step "Win32 build and tests under Wine"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
+# One server for the test prefix through all the Wine steps, started with its output elsewhere
+# so that no test's output pipe stays open behind it.
+KV_WINE_PERSIST=1 scripts/wine-run.sh cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+trap 'WINEPREFIX="$root/build/wine/prefix" wineserver -k >/dev/null 2>&1 || true' EXIT
 scripts/with-display.sh ctest --preset win32 -j "$jobs"
 
 step "the demo installer from native kvpack and kvpack.exe: the same bytes"

@@ -41,6 +41,11 @@ if [ ! -f "$ready" ]; then
   ) 9>"$(dirname "$WINEPREFIX")/.prefix.lock"
 fi
 
+# KV_WINE_PERSIST=1 keeps the prefix's server running until `wineserver -k`: a test run that
+# starts many programs in a row then never meets a server that is just ending (a program
+# starting at that moment finds its connection reset). Only a newly started server takes it.
+if [ -n "${KV_WINE_PERSIST:-}" ]; then wineserver -p </dev/null >/dev/null 2>&1 || true; fi
+
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" wine "$@"
 fi

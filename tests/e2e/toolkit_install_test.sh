@@ -61,7 +61,8 @@ cmp -s "$work/Program/docs/manual.txt" "$work/product/docs/manual.txt" || fail "
 # Its uninstaller removes it again, shortcuts included.
 code=0
 run_wine "$work/Program/uninstall.exe" /Q >/dev/null 2>&1 || code=$?
-WINEPREFIX=${KV_WINEPREFIX:-$root/build/wine/prefix} wineserver -w
+# The uninstaller's working copy removes the folder once the first program has ended.
+for _ in $(seq 150); do [ -e "$work/Program" ] || break; sleep 0.2; done
 [ "$code" -eq 0 ] || fail "uninstall.exe /Q exited with $code"
 [ ! -e "$work/Program" ] || fail "program folder left: $(ls -R "$work/Program")"
 
