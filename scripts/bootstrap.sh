@@ -4,12 +4,13 @@
 set -euo pipefail
 
 # wine64 runs the end-to-end tests a second time on 64-bit Windows (a WINEARCH=win64 prefix);
-# osslsigncode and openssl sign a test setup with a throw-away certificate.
+# osslsigncode and openssl sign a test setup with a throw-away certificate; nsis and time serve
+# the benchmarks.
 packages=(
   cmake g++ clang libclang-rt-14-dev googletest
   g++-mingw-w64-i686-posix mingw-w64-i686-dev
   wine wine32:i386 wine64 xvfb xauth imagemagick
-  zlib1g-dev liblzma-dev xz-utils nsis
+  zlib1g-dev liblzma-dev xz-utils nsis time
   osslsigncode openssl
 )
 

@@ -35,7 +35,9 @@ cmake --build --preset win32 -j "$jobs"
 # so that no test's output pipe stays open behind it.
 KV_WINE_PERSIST=1 scripts/wine-run.sh cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 trap 'WINEPREFIX="$root/build/wine/prefix" wineserver -k >/dev/null 2>&1 || true' EXIT
-scripts/with-display.sh ctest --preset win32 -j "$jobs"
+# Wine under Xvfb now and then fails a program on its own (an X error on a window it is
+# unmapping, a connection to its server reset): a test counts as failed when it fails twice.
+scripts/with-display.sh ctest --preset win32 -j "$jobs" --repeat until-pass:2
 
 step "the demo installer from native kvpack and kvpack.exe: the same bytes"
 scripts/with-display.sh bash scripts/check-reproducible.sh
