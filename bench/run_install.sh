@@ -15,28 +15,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 if [ -z "${DISPLAY:-}" ]; then exec scripts/with-display.sh bash "$0" "$@"; fi
 
-win32=${KV_WIN32_BUILD:-build/win32}
-native=${KV_NATIVE_BUILD:-build/native}
 level=${KV_LEVEL:-normal}
 runs=${KV_RUNS:-5}
 corpora=${KV_CORPORA:-dlls tree}
 command -v makensis >/dev/null || { echo "makensis is missing (apt-get install nsis)"; exit 1; }
-# Configured every time: new source files are picked up by folder.
-if [ -f "$win32/CMakeCache.txt" ]; then cmake "$win32" >/dev/null; else
-  cmake -S . -B "$win32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null; fi
-if [ -f "$native/CMakeCache.txt" ]; then cmake "$native" >/dev/null; else
-  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null; fi
-cmake --build "$win32" -j "$(nproc)" --target kestravon >/dev/null
-cmake --build "$native" -j "$(nproc)" --target kvpack >/dev/null
-stub=${KV_STUB:-$win32/kestravon.exe}
-kvpack=$native/tools/kvpack/kvpack
+source bench/installer_tools.sh
 
 work=$root/build/bench-install
 rm -rf "$work"
 mkdir -p "$work"
-winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 now() { date +%s.%N; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Wall time of one run of a command, after removing the folder it installs into.
 timed() {
@@ -46,12 +34,6 @@ timed() {
   scripts/wine-run.sh "$@" >/dev/null 2>&1 || true
   echo "$(now) - $start" | bc
 }
-
-scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true  # the Wine server starts once
-# Keeps the Wine server running between the runs.
-scripts/wine-run.sh cmd /c "ping -n 3600 127.0.0.1 >nul" >/dev/null 2>&1 &
-keeper=$!
-trap 'kill $keeper 2>/dev/null || true' EXIT
 
 printf '%-6s %6s %10s %10s %10s %7s %8s %8s %7s\n' \
   corpus files bytes kv_bytes nsis_bytes size_r kv_s nsis_s time_r

@@ -11,23 +11,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 if [ -z "${DISPLAY:-}" ]; then exec scripts/with-display.sh bash "$0" "$@"; fi
 
-win32=${KV_WIN32_BUILD:-build/win32}
-native=${KV_NATIVE_BUILD:-build/native}
 runs=${KV_RUNS:-3}
 corpora=${KV_CORPORA:-dlls tree}
 [ -x /usr/bin/time ] || { echo "GNU time is missing (apt-get install time)"; exit 1; }
-if [ -f "$win32/CMakeCache.txt" ]; then cmake "$win32" >/dev/null; else
-  cmake --preset win32 >/dev/null; fi
-if [ -f "$native/CMakeCache.txt" ]; then cmake "$native" >/dev/null; else
-  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null; fi
-cmake --build "$win32" -j "$(nproc)" --target kestravon >/dev/null
-cmake --build "$native" -j "$(nproc)" --target kvpack >/dev/null
-kvpack=$native/tools/kvpack/kvpack
+source bench/installer_tools.sh
 work=$root/build/bench-memory
 rm -rf "$work"
 mkdir -p "$work"
-winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Largest stored + unpacked size of an entry in a package listing.
 largest_entry() { "$kvpack" list "$1" | awk '$1 == "file" && $3 + $4 > max { max = $3 + $4 } END { print max + 0 }'; }
@@ -48,14 +38,9 @@ build() {
   mkdir -p "$dir/setup"
   printf '[Settings]\r\nProgExe=none.exe\r\n[Info]\r\nTitel=Bench\r\nGUID={6B1E0C52-0BE4-4C3A-9D1E-%012d}\r\n[Task]\r\nDesktop=0\r\nStartMenu=0\r\n' \
     "${#dir}" >"$dir/setup/setup.ini"
-  "$kvpack" build "$dir/setup" --stub "$win32/kestravon.exe" -o "$dir/Setup.exe" \
+  "$kvpack" build "$dir/setup" --stub "$stub" -o "$dir/Setup.exe" \
     --product "$dir/product" --no-uninstaller >"$dir/kvpack.log" 2>&1
 }
-
-scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true  # the Wine server starts once
-scripts/wine-run.sh cmd /c "ping -n 3600 127.0.0.1 >nul" >/dev/null 2>&1 &
-keeper=$!
-trap 'kill $keeper 2>/dev/null || true' EXIT
 
 mkdir -p "$work/small/product"
 printf 'one small file\r\n' >"$work/small/product/readme.txt"

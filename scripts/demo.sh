@@ -56,15 +56,19 @@ prefix=${KV_WINEPREFIX:-$root/build/wine/prefix}
 drive_c="$prefix/drive_c"
 echo
 echo "== installed files"
-found=0
-for dir in "$drive_c/Program Files/Kestravon Demo" "$drive_c/Program Files (x86)/Kestravon Demo"; do
-  if [ -d "$dir" ]; then
-    found=1
-    echo "program directory: C:${dir#"$drive_c"}"
+# Lists the program directory (in either Program Files) with the words given; false when none.
+show_program_dir() {
+  local found=1 dir
+  for dir in "$drive_c/Program Files/Kestravon Demo" "$drive_c/Program Files (x86)/Kestravon Demo"; do
+    [ -e "$dir" ] || continue
+    found=0
+    echo "$1: C:${dir#"$drive_c"}"
     (cd "$dir" && find . -mindepth 1 | sort | sed 's|^\./|  |')
-  fi
-done
-[ "$found" = 1 ] || echo "program directory C:\\Program Files\\Kestravon Demo: not created"
+  done
+  return $found
+}
+show_program_dir "program directory" ||
+  echo "program directory C:\\Program Files\\Kestravon Demo: not created"
 echo
 echo "== shortcuts"
 find "$drive_c" "$(dirname "$prefix")/home" -iname 'Kestravon Demo*.lnk' 2>/dev/null | sed "s|^$drive_c|C:|" || true
@@ -84,8 +88,11 @@ echo "== uninstalling quietly, with the installed-programs entry's command"
 command=$(scripts/wine-run.sh reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid" \
   /v UninstallString 2>/dev/null | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
 echo "UninstallString: $command"
+# The command line is the program's quoted path, as the programs list passes it to the system.
+program=${command#\"}
+program=${program%%\"*}
 set +e
-scripts/with-display.sh scripts/wine-run.sh "$command" /Q
+scripts/with-display.sh scripts/wine-run.sh "$program" /Q
 code=$?
 set -e
 echo "uninstall.exe /Q ended with exit code $code"
@@ -98,13 +105,7 @@ done
 echo
 echo "== what is left"
 left=0
-for dir in "$drive_c/Program Files/Kestravon Demo" "$drive_c/Program Files (x86)/Kestravon Demo"; do
-  if [ -e "$dir" ]; then
-    left=1
-    echo "program directory still there: C:${dir#"$drive_c"}"
-    (cd "$dir" && find . -mindepth 1 | sort | sed 's|^\./|  |')
-  fi
-done
+show_program_dir "program directory still there" && left=1
 # Wine keeps the desktop in its home folder; its own menu entries (.desktop files) mirror the
 # links for Linux desktops and are not part of the Windows system.
 links=$( (find "$drive_c" -iname 'Kestravon Demo*'; find "$(dirname "$prefix")/home" -iname 'Kestravon Demo*.lnk') \
