@@ -30,7 +30,7 @@ awk '
   while read -r size name; do
     symbol=${name#*\$}
     printf '%d %s %s\n' "$((size))" "${name%%\$*}" "$symbol"
-  done | sort -rn | head -n "$count" |
+  done | sort -rn | awk -v n="$count" 'NR <= n' |
   while read -r size section symbol; do
     shown=$(echo "$symbol" | sed 's/\.\(isra\|part\|constprop\|lto_priv\)\.[0-9]*//g' | "$cxxfilt" |
       sed -e 's/std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >/std::string/g' \

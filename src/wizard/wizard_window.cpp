@@ -129,11 +129,11 @@ HICON g_builtInIcon = nullptr;
 HBITMAP g_sideImage = nullptr;     // image 2, as shown
 HBITMAP g_sideImageFile = nullptr;  // as loaded, when scaling made a copy
 
-void ApplyColour(HWND control, const ControlSpec& spec) {
-  switch (spec.colour) {
+void ApplyColour(HWND control, const ControlSpec& row) {
+  switch (row.colour) {
     case Colour::kPlain: break;
     case Colour::kWhite:
-      if (spec.kind == ControlKind::kPanel)
+      if (row.kind == ControlKind::kPanel)
         SetWindowBackground(control, kWhite);  // a panel paints its own ground
       else
         SetControlColours(control, GetSysColor(COLOR_WINDOWTEXT), kWhite);
@@ -156,21 +156,21 @@ HWND BuildWizardWindow(const std::string& caption) {
   HWND wizard = CreateTopWindow(options);
   if (!wizard) return nullptr;
 
-  for (const ControlSpec& spec : kControls) {
-    HWND parent = spec.panel ? WizardControlOf(wizard, spec.panel) : wizard;
-    const std::string text = spec.group ? Text(spec.group, spec.key) : ComposedText(spec.number);
-    HWND control = CreateControl(parent, spec.number, spec.kind, spec.x, spec.y, spec.width,
-                                 spec.height, text,
-                                 spec.number == kAcceptOption ? WS_GROUP : 0);
+  for (const ControlSpec& row : kControls) {
+    HWND parent = row.panel ? WizardControlOf(wizard, row.panel) : wizard;
+    const std::string text = row.group ? Text(row.group, row.key) : ComposedText(row.number);
+    HWND control = CreateControl(parent, row.number, row.kind, row.x, row.y, row.width,
+                                 row.height, text,
+                                 row.number == kAcceptOption ? WS_GROUP : 0);
     if (!control) {
       DestroyWindow(wizard);
       return nullptr;
     }
-    if (spec.font) {
-      const FontSpec& font = kFonts[spec.font - 1];
+    if (row.font) {
+      const FontSpec& font = kFonts[row.font - 1];
       SetControlFont(control, PointFont(font.face, font.points, font.bold));
     }
-    ApplyColour(control, spec);
+    ApplyColour(control, row);
   }
   for (uint8_t number : kHiddenAtFirst) ShowControl(WizardControlOf(wizard, number), false);
 
