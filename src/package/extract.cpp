@@ -120,7 +120,8 @@ bool ExtractEntry(const EntrySource& source, const std::string& targetFolder, bo
     // At most one entry's stored bytes and its unpacked bytes are held at a time; a raw entry
     // needs its bytes once.
     const bool raw = entry.storedSize == entry.size;
-    uint8_t* const unpacked = source.buffer->Reserve(size_t{entry.size} + (raw ? 0 : entry.storedSize));
+    uint8_t* const unpacked =
+        source.buffer->Reserve(size_t{entry.size} + (raw ? 0 : entry.storedSize));
     uint8_t* const stored = raw ? unpacked : unpacked + entry.size;
     if (!unpacked) {
       Unwritten();

@@ -53,9 +53,10 @@ std::string ProductPackagePath(const std::string& installerPath, const std::stri
                                bool split);
 
 // Locates the product package (the split .pkj beside the installer, else setup.pck: in the
-// installer itself when stored raw there, or in the temporary folder) and extracts it into the program directory. A package that is missing, damaged or
-// only partly extracted, and files that could not be written, are noted in the run state for the
-// exit code; outside the quiet run the copy-error box reports them.
+// installer itself when stored raw there, or in the temporary folder) and extracts it into the
+// program directory. A package that is missing, damaged or only partly extracted, and files that
+// could not be written, are noted in the run state for the exit code; outside the quiet run the
+// copy-error box reports them.
 void InstallProductPackage(bool showProgress);
 
 // Progress of the product installation: a running total of the unpacked bytes of the files
