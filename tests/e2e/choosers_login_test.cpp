@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/packed_image.h"
 #include "core/placeholders.h"
 #include "install/folders.h"
 #include "installer_builder.h"
@@ -224,8 +225,15 @@ TEST(Login, ClosingTheLoginWindowGivesUp) {
 }
 
 TEST(Login, ReleaseStubHasNoSeams) {
-  const std::string stub = ReadFileText(StubPath());
-  ASSERT_FALSE(stub.empty());
+  // The release stub is packed: its code and texts are searched as its loader unpacks them.
+  const std::string file = ReadFileText(StubPath());
+  std::vector<UnpackedSection> sections;
+  std::string reason;
+  ASSERT_TRUE(UnpackProgramSections({reinterpret_cast<const uint8_t*>(file.data()), file.size()}, sections, reason))
+      << reason;
+  std::string stub;
+  for (const UnpackedSection& s : sections) stub.append(s.data.begin(), s.data.end());
+  ASSERT_NE(stub.find("setup.ini"), std::string::npos);
   EXPECT_EQ(stub.find("KV_SEAM"), std::string::npos);
   EXPECT_NE(ReadFileText(SeamsStubPath()).find("KV_SEAM"), std::string::npos);
 }

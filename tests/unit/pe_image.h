@@ -1,6 +1,7 @@
 #pragma once
-// Minimal PE images for the tests of signed executables: the headers that locate the security
-// directory, and a certificate table appended the way signing tools append one.
+// Minimal PE images for the tests of signed and packed executables: the headers that locate the
+// data directories and sections, and a certificate table appended the way signing tools append one.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +89,51 @@ inline std::vector<uint8_t> WithManifest(const std::string& manifest) {
   PutLe32(image, r + 0x48, kSectionRva + kData);
   PutLe32(image, r + 0x48 + 4, static_cast<uint32_t>(manifest.size()));
   for (size_t i = 0; i < manifest.size(); ++i) image[r + kData + i] = static_cast<uint8_t>(manifest[i]);
+  return image;
+}
+
+struct Section {
+  std::string name;
+  uint32_t characteristics = 0;
+  std::vector<uint8_t> data;
+  uint32_t virtualSize = 0;  // 0: the data's size
+};
+
+constexpr uint32_t kHeadersSize = 0x400, kFileAlignment = 0x200, kSectionAlignment = 0x1000;
+
+inline size_t DirectoryEntry(uint32_t index) { return kPeOffset + 24 + 96 + index * 8; }
+inline size_t SectionHeader(size_t index) { return kPeOffset + 24 + 224 + index * 40; }
+
+// A 32-bit program laid out as linkers lay it out: the sections one after the other from 0x1000
+// in memory and from the end of the headers in the file, each padded to its alignment.
+inline std::vector<uint8_t> WithSections(const std::vector<Section>& sections, uint32_t entryPoint) {
+  std::vector<uint8_t> image = Unsigned(kHeadersSize);
+  std::fill(image.begin() + 512, image.end(), 0);
+  const size_t optional = kPeOffset + 24;
+  PutLe16(image, kPeOffset + 6, static_cast<uint32_t>(sections.size()));
+  PutLe32(image, optional + 16, entryPoint);
+  PutLe32(image, optional + 28, 0x400000);
+  PutLe32(image, optional + 32, kSectionAlignment);
+  PutLe32(image, optional + 36, kFileAlignment);
+  PutLe32(image, optional + 60, kHeadersSize);
+  uint32_t address = kSectionAlignment;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const Section& s = sections[i];
+    const uint32_t size = static_cast<uint32_t>(s.data.size());
+    const uint32_t raw = (size + kFileAlignment - 1) & ~(kFileAlignment - 1);
+    const size_t header = SectionHeader(i);
+    for (size_t c = 0; c < s.name.size() && c < 8; ++c) image[header + c] = static_cast<uint8_t>(s.name[c]);
+    PutLe32(image, header + 8, s.virtualSize ? s.virtualSize : size);
+    PutLe32(image, header + 12, address);
+    PutLe32(image, header + 16, raw);
+    PutLe32(image, header + 20, raw ? static_cast<uint32_t>(image.size()) : 0);
+    PutLe32(image, header + 36, s.characteristics);
+    image.insert(image.end(), s.data.begin(), s.data.end());
+    image.resize(image.size() + (raw - size), 0);
+    const uint32_t memory = s.virtualSize > size ? s.virtualSize : size;
+    address += (memory + kSectionAlignment - 1) & ~(kSectionAlignment - 1);
+  }
+  PutLe32(image, optional + 56, address);
   return image;
 }
 

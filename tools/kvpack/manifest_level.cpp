@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/bytes.h"
+#include "core/pe_image.h"
 
 namespace kvpack {
 namespace {
@@ -16,50 +17,23 @@ constexpr uint32_t kManifestType = 24;  // RT_MANIFEST
 constexpr uint32_t kManifestId = 1;     // the program's own manifest
 constexpr uint32_t kSubdirectory = 0x80000000u;
 
-struct Section {
-  uint32_t virtualAddress, virtualSize, rawSize, rawOffset;
-};
-
 // A PE image's sections and resource directory, read with every offset checked against the file.
 class PeImage {
  public:
   explicit PeImage(std::span<const uint8_t> file) : file_(file) {}
 
   bool Open(std::string& reason) {
-    if (file_.size() < 0x40 || file_[0] != 'M' || file_[1] != 'Z') return Why(reason, "not a Windows program");
-    const uint64_t pe = LoadLe32(file_.data() + 0x3C);
-    if (!Fits(pe, 24) || std::memcmp(file_.data() + pe, "PE\0\0", 4) != 0)
-      return Why(reason, "not a Windows program (no PE header)");
-    const uint32_t sections = LoadLe16(file_.data() + pe + 6);
-    const uint32_t optionalSize = LoadLe16(file_.data() + pe + 20);
-    const uint64_t optional = pe + 24;
-    if (!Fits(optional, 2)) return Why(reason, "damaged PE header");
-    uint64_t directories, count;
-    switch (LoadLe16(file_.data() + optional)) {
-      case 0x10B: count = optional + 92, directories = optional + 96; break;
-      case 0x20B: count = optional + 108, directories = optional + 112; break;
-      default: return Why(reason, "damaged PE header (unknown optional header)");
-    }
     constexpr uint32_t kResourceDirectory = 2;
-    if (!Fits(count, 4) || LoadLe32(file_.data() + count) <= kResourceDirectory ||
-        directories + (kResourceDirectory + 1) * 8 > optional + optionalSize ||
-        !Fits(directories + kResourceDirectory * 8, 8))
-      return Why(reason, "the program has no resources");
-    resourceRva_ = LoadLe32(file_.data() + directories + kResourceDirectory * 8);
-    resourceSize_ = LoadLe32(file_.data() + directories + kResourceDirectory * 8 + 4);
+    if (!ReadPeHeaders(file_, headers_, reason)) return false;
+    resourceRva_ = headers_.DirectoryAddress(file_, kResourceDirectory);
+    resourceSize_ = headers_.DirectorySize(file_, kResourceDirectory);
     if (resourceRva_ == 0 || resourceSize_ == 0) return Why(reason, "the program has no resources");
-    const uint64_t table = optional + optionalSize;
-    if (sections == 0 || !Fits(table, uint64_t{sections} * 40)) return Why(reason, "damaged section table");
-    for (uint32_t i = 0; i < sections; ++i) {
-      const uint8_t* s = file_.data() + table + i * 40;
-      sections_.push_back({LoadLe32(s + 12), LoadLe32(s + 8), LoadLe32(s + 16), LoadLe32(s + 20)});
-    }
     return true;
   }
 
   // The file position of `size` bytes at a memory address, when they lie in one section's data.
   bool FileOffset(uint64_t rva, uint64_t size, uint64_t& offset) const {
-    for (const Section& s : sections_) {
+    for (const PeSection& s : headers_.sections) {
       if (rva < s.virtualAddress) continue;
       const uint64_t within = rva - s.virtualAddress;
       if (within >= s.rawSize || size > s.rawSize - within) continue;
@@ -127,7 +101,7 @@ class PeImage {
   }
 
   std::span<const uint8_t> file_;
-  std::vector<Section> sections_;
+  PeHeaders headers_;
   uint32_t resourceRva_ = 0, resourceSize_ = 0;
 };
 
