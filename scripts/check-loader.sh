@@ -23,7 +23,10 @@ ranges=$("$objdump" -h "$program" | awk '$2 == ".kvload" || $2 == ".idata" { pri
       v = 0
       s = tolower(s)
       sub(/^0x/, "", s)
-      for (i = 1; i <= length(s); i++) { c = index("0123456789abcdef", substr(s, i, 1)) - 1; v = v * 16 + c }
+      for (i = 1; i <= length(s); i++) {
+        c = index("0123456789abcdef", substr(s, i, 1)) - 1
+        v = v * 16 + c
+      }
       return v
     }
     BEGIN {

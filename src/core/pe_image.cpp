@@ -47,7 +47,7 @@ bool ReadPeHeaders(std::span<const uint8_t> file, PeHeaders& headers, std::strin
   const uint64_t count = LoadLe32(file.data() + headers.optional + countAt);
   headers.directoryCount = static_cast<uint32_t>(count < room ? count : room);
   headers.sectionTable = headers.optional + headers.optionalSize;
-  if (sectionCount == 0 || !Fits(file, headers.sectionTable, uint64_t{sectionCount} * kPeSectionHeaderSize))
+  if (!Fits(file, headers.sectionTable, uint64_t{sectionCount} * kPeSectionHeaderSize))
     return Why(reason, "damaged section table");
   headers.sections.clear();
   for (uint32_t i = 0; i < sectionCount; ++i) {
