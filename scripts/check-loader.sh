@@ -38,6 +38,8 @@ ranges=$("$objdump" -h "$program" | awk '$2 == ".kvload" || $2 == ".idata" { pri
     /^ +[0-9a-f]+:\t/ {
       text = $0
       sub(/^[^\t]*\t[^\t]*\t/, "", text)   # the instruction, without address and bytes
+      # With symbols, objdump writes a branch target as bare hexadecimal: "call   401000 <_f>".
+      if (text ~ /^(call|j[a-z]+)l?[ \t]+[0-9a-f]+( |$)/) sub(/[ \t]+/, " 0x", text)
       while (match(text, /0x[0-9a-f]+/)) {
         v = hex(substr(text, RSTART, RLENGTH))
         text = substr(text, RSTART + RLENGTH)
